@@ -1,0 +1,6 @@
+#include "support/app/service_registry.h"
+
+ServiceRegistry& ServiceRegistry::instance() {
+    static ServiceRegistry registry;
+    return registry;
+}
