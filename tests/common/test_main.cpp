@@ -1,10 +1,13 @@
-#include <QApplication>
+#include "support/app/guest_application.h"
+
 #include <gtest/gtest.h>
 
-// Widget tests need a QApplication; the offscreen platform renders without a display.
+// Widget tests need an application object; the display's own one, so that its error hooks are
+// under test too. The offscreen platform renders without a display.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

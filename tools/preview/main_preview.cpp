@@ -1,1 +1,139 @@
-int main() { return 0; }
+// guest-screen-preview: shows the home screen for a context file in a window, or renders it
+// headless to a PNG; prints a decoded context. Needs no terminal, no network and leaves the
+// display's own stored state alone.
+#include "app/app.h"
+#include "app/models/app_context.h"
+#include "app/root_view.h"
+#include "app/services/service_app_context.h"
+#include "configs/config.h"
+#include "support/app/guest_application.h"
+#include "support/app/service_registry.h"
+#include "support/tools/json_exact.h"
+#include "views/home/screen_home.h"
+
+#include <QCommandLineParser>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+struct Options {
+    QString contextPath;
+    QSize size{1920, 1080};
+    QString screenshotPath;
+    bool printContext = false;
+    bool measure = false;
+};
+
+int fail(const QString& message, int code = 2) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return code;
+}
+
+std::optional<QSize> parseSize(const QString& text) {
+    const auto parts = text.toLower().split('x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okW = false, okH = false;
+    const int width = parts[0].toInt(&okW), height = parts[1].toInt(&okH);
+    if (!okW || !okH || width < 100 || height < 100 || width > 10000 || height > 10000)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+// Decodes the context file; the error text says what is wrong with it.
+std::variant<AppContext, QString> readContext(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read context file [%1]: %2").arg(path, file.errorString());
+    try {
+        const auto json = JsonExact::parse(file.readAll().toStdString());
+        if (!json.is_object())
+            return QStringLiteral("Context file [%1] does not hold a JSON object").arg(path);
+        return AppContext::fromJson(json);
+    } catch (const std::exception& error) {
+        return QStringLiteral("Context file [%1] does not decode: %2")
+            .arg(path, QString::fromUtf8(error.what()));
+    }
+}
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    GuestApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Preview of the guest display's home screen for a context file.");
+    parser.addHelpOption();
+    parser.addOption({"context", "Context JSON file to show.", "file"});
+    parser.addOption({"size", "Window size, such as 1920x1080.", "WxH", "1920x1080"});
+    parser.addOption({"screenshot", "Render headless to this PNG file and exit.", "png"});
+    parser.addOption({"print-context", "Print the decoded context as the display encodes it and exit."});
+    parser.addOption({"measure", "Print the time of the first painted frame and the peak memory."});
+    parser.process(app);
+
+    Options options;
+    options.contextPath = parser.value("context");
+    options.screenshotPath = parser.value("screenshot");
+    options.printContext = parser.isSet("print-context");
+    options.measure = parser.isSet("measure");
+    const auto size = parseSize(parser.value("size"));
+    if (!size)
+        return fail("--size must look like 1920x1080");
+    options.size = *size;
+
+    std::optional<AppContext> context;
+    if (!options.contextPath.isEmpty()) {
+        auto decoded = readContext(options.contextPath);
+        if (auto* error = std::get_if<QString>(&decoded))
+            return fail(*error);
+        context = std::get<AppContext>(std::move(decoded));
+    } else if (options.printContext) {
+        return fail("--print-context needs --context FILE");
+    }
+    if (options.printContext) {
+        std::printf("%s\n", JsonExact::dump(context->toJson(), 2).c_str());
+        return 0;
+    }
+
+    // The preview keeps its storage in a folder of its own, away from a real display's pairing.
+    QTemporaryDir dataDir;
+    qputenv("GUEST_SCREEN_DATA_DIR", dataDir.path().toUtf8());
+    QCoro::waitFor(App::init(std::make_shared<Config>()));
+    if (context)
+        di<ServiceAppContext>()->setContext(*context);
+
+    RootView root;
+    root.resize(options.size);
+    ScreenHome::setFirstFrameHook([&options] {
+        if (options.measure) {
+            std::printf("first-frame-epoch-ms %lld\npeak-rss-kb %ld\n",
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), peakResidentKb());
+            std::fflush(stdout);
+        }
+    });
+
+    if (!options.screenshotPath.isEmpty()) {
+        root.setAttribute(Qt::WA_DontShowOnScreen);
+        root.show();
+        const QImage image = root.grab().toImage();
+        if (options.measure)
+            std::printf("first-frame-epoch-ms %lld\n",
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        if (!image.save(options.screenshotPath))
+            return fail("Cannot write " + options.screenshotPath, 1);
+        if (options.measure)
+            std::printf("peak-rss-kb %ld\n", peakResidentKb());
+        return 0;
+    }
+    root.show();
+    return app.exec();
+}

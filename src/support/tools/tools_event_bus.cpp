@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
-void EventBusSubscriberBase::unsubscribe() { bus_->unsubscribe(this); }
+EventBusSubscriberBase::EventBusSubscriberBase(ToolsEventBus* bus)
+    : owner_(bus->weak_from_this())
+    , bus_(bus)
+    , shared_(!owner_.expired()) {}
+
+void EventBusSubscriberBase::unsubscribe() {
+    if (!shared_) {
+        bus_->unsubscribe(this);
+        return;
+    }
+    if (auto bus = owner_.lock())
+        bus->unsubscribe(this);
+}
 
 void ToolsEventBus::unsubscribe(const std::shared_ptr<EventBusSubscriberBase>& subscriber) {
     unsubscribe(subscriber.get());

@@ -13,9 +13,15 @@ class Logger;
 class LogError {
 public:
     LogError() = default;
-    LogError(const QString& text) : set_(true), text_(text) {}
-    LogError(const char* text) : set_(true), text_(QString::fromUtf8(text)) {}
-    LogError(const std::exception& error) : set_(true), text_(QString::fromUtf8(error.what())) {}
+    LogError(const QString& text)
+        : set_(true)
+        , text_(text) {}
+    LogError(const char* text)
+        : set_(true)
+        , text_(QString::fromUtf8(text)) {}
+    LogError(const std::exception& error)
+        : set_(true)
+        , text_(QString::fromUtf8(error.what())) {}
     LogError(const std::exception_ptr& error);
 
     bool isSet() const { return set_; }

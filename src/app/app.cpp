@@ -1,0 +1,99 @@
+#include "app/app.h"
+
+#include "app/di.h"
+#include "app/root_view.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "configs/config.h"
+#include "support/app/app_support.h"
+#include "support/app/service_registry.h"
+#include "support/libs/error_reporting/error_reporter.h"
+#include "support/libs/logger/log.h"
+#include "support/libs/logger/qt_message_handler.h"
+#include "support/tools/tools_device.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+// The window lives until the process ends: there is no shutdown path, and destroying widgets after
+// the application object is gone would crash on exit.
+QWidget* shownWindow = nullptr;
+} // namespace
+
+QWidget* App::window() {
+    return shownWindow;
+}
+
+QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments) {
+    AppSupport::color_flushbar_message = QColor(143, 192, 86);
+    co_await init(config);
+
+    startPayloadData = tryParsePayloadData(arguments);
+    if (startPayloadData)
+        di<ServicePayloads>()->setData(RootPayload{1, *startPayloadData});
+
+    ErrorReporterOptions options;
+    options.dsn = config->errorReportingDsn();
+    di<ErrorReporter>()->init(options, [] {
+        delete shownWindow; // a second start (tests) replaces the first window
+        shownWindow = instanceApp().release();
+        QWidget* window = shownWindow;
+        // A frameless window the size of the screen fills it even where no window manager honours
+        // full-screen requests.
+        window->setWindowFlag(Qt::FramelessWindowHint);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->geometry());
+        window->showFullScreen();
+    });
+}
+
+QCoro::Task<> App::init(std::shared_ptr<Config> config) {
+    auto& registry = ServiceRegistry::instance();
+    registry.registerSingleton<Config>(config);
+    co_await setupDI();
+    logConfigProblems(*config);
+
+    // Unhandled errors: GuestApplication::notify and fireAndForget catch them from here on.
+    installQtMessageHandler();
+    auto device = di<ToolsDevice>();
+    device->lockScreenLandscape();
+    device->setStatusBarDark();
+
+    co_await AppSupport::init();
+
+    di<ServicePayloads>()->init();
+    di<ServiceTerminals>()->init();
+    di<ServiceAppContext>();
+}
+
+void App::logConfigProblems(const Config& config) {
+    for (const QString& problem : config.problems())
+        logW(problem);
+}
+
+std::optional<PayloadData> App::tryParsePayloadData(const QStringList& arguments) {
+    logI("tryParsePayloadData in args [" + arguments.join(", ") + "]");
+    if (arguments.isEmpty()) {
+        logI("Args is empty skip");
+        return std::nullopt;
+    }
+    try {
+        const auto json = nlohmann::ordered_json::parse(arguments.join(' ').toStdString());
+        if (!json.is_object())
+            throw std::invalid_argument("the arguments are JSON, but not a JSON object");
+        const QString text = QString::fromStdString(json.dump());
+        logI("step1 json " + text);
+        PayloadData payload = PayloadData::fromJson(json);
+        logI("step2 payload " + text);
+        return payload;
+    } catch (const std::exception& error) {
+        logE("Error parse args", error);
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<QWidget> App::instanceApp() {
+    return std::make_unique<RootView>();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMarginsF>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Sizes in units of the reference screen: a gap of 20 is ext::w(20), a font of 24 is ext::f(24).
+namespace ext {
+double w(double value);
+double h(double value);
+double f(double value);
+
+// Insets with left and right w(x), top and bottom h(x).
+QMarginsF allDynamic(double value);
+
+// The text in upper case when the brand design writes texts in capitals by default.
+QString toUpperCaseIfDefault(const QString& text);
+// The design service installs the answer to "capitals by default?"; until then texts are upper case.
+void setDefaultUpperCaseProvider(std::function<bool()> provider);
+
+// Redraws a view only while it is shown; the change, if any, runs first.
+void redrawIfMounted(QWidget* view, const std::function<void()>& change = {});
+} // namespace ext
+
+inline double operator""_w(long double value) {
+    return ext::w(static_cast<double>(value));
+}
+inline double operator""_w(unsigned long long value) {
+    return ext::w(static_cast<double>(value));
+}
+inline double operator""_h(long double value) {
+    return ext::h(static_cast<double>(value));
+}
+inline double operator""_h(unsigned long long value) {
+    return ext::h(static_cast<double>(value));
+}
+inline double operator""_f(long double value) {
+    return ext::f(static_cast<double>(value));
+}
+inline double operator""_f(unsigned long long value) {
+    return ext::f(static_cast<double>(value));
+}

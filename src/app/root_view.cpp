@@ -1,0 +1,21 @@
+#include "app/root_view.h"
+
+#include "app/services/service_display_scale.h"
+#include "support/app/service_registry.h"
+#include "views/home/screen_home.h"
+
+#include <QResizeEvent>
+
+RootView::RootView(QWidget* parent)
+    : QWidget(parent)
+    , screenHome_(new ScreenHome(this)) {
+    setWindowTitle(QStringLiteral("Guest screen"));
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+    // The screen takes its new size first, so that the redraw the scale change triggers lays out
+    // and reports the new size.
+    screenHome_->setGeometry(rect());
+    di<ServiceDisplayScale>()->init(this);
+    QWidget::resizeEvent(event);
+}

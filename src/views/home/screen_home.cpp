@@ -1,0 +1,208 @@
+#include "views/home/screen_home.h"
+
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/models/event_design_update.h"
+#include "app/models/events.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_display_scale.h"
+#include "support/app/service_registry.h"
+#include "support/libs/logger/log.h"
+#include "support/tools/tools_event_bus.h"
+#include "views/home/widget_anonym.h"
+#include "views/home/widget_client.h"
+#include "views/home/widget_idle.h"
+#include "views/order/dialog_payment.h"
+#include "views/order/widget_order.h"
+#include "views/promo/widget_promo_bar.h"
+
+#include <QPainter>
+
+namespace {
+std::function<void()>& firstFrameHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void ScreenHome::setFirstFrameHook(std::function<void()> hook) {
+    firstFrameHook() = std::move(hook);
+}
+
+ScreenHome::ScreenHome(QWidget* parent)
+    : QWidget(parent)
+    , idle_(new WidgetIdle(this))
+    , main_(new QWidget(this))
+    , leftPanel_(new QWidget(main_))
+    , client_(new WidgetClient(leftPanel_))
+    , anonym_(new WidgetAnonym(leftPanel_))
+    , promoBar_(new WidgetPromoBar(leftPanel_))
+    , order_(new WidgetOrder(main_))
+    , payment_(new DialogPayment(this)) {
+    setObjectName("HomeScreen_ScaffoldKey");
+    hideServiceButtonsTimer_.setSingleShot(true);
+    connect(&hideServiceButtonsTimer_, &QTimer::timeout, this, [this] {
+        showServiceButtons_ = false;
+        order_->setShowServiceButtons(false);
+    });
+    idle_->hide();
+    payment_->hide();
+}
+
+ScreenHome::~ScreenHome() {
+    unmount();
+}
+
+void ScreenHome::showEvent(QShowEvent* event) {
+    mount();
+    redraw();
+    QWidget::showEvent(event);
+}
+
+void ScreenHome::mount() {
+    if (mounted_)
+        return;
+    mounted_ = true;
+    auto scale = di<ServiceDisplayScale>();
+    scale_ = scale;
+    scaleListenerId_ = scale->addListener([this] { ext::redrawIfMounted(this, [this] { redraw(); }); });
+    auto bus = di<ToolsEventBus>();
+    designSubscription_ = bus->subscribe<EventDesignUpdate>(
+        [this](const EventDesignUpdate&) { ext::redrawIfMounted(this, [this] { redraw(); }); });
+    contextSubscription_ = bus->subscribe<EventAppContextChanged>(
+        [this](const EventAppContextChanged&) { ext::redrawIfMounted(this, [this] { redraw(); }); });
+}
+
+void ScreenHome::unmount() {
+    if (!mounted_)
+        return;
+    mounted_ = false;
+    hideServiceButtonsTimer_.stop();
+    // The services may already be gone when the process ends.
+    if (auto scale = scale_.lock())
+        scale->removeListener(scaleListenerId_);
+    if (designSubscription_)
+        designSubscription_->unsubscribe();
+    if (contextSubscription_)
+        contextSubscription_->unsubscribe();
+    designSubscription_.reset();
+    contextSubscription_.reset();
+}
+
+void ScreenHome::redraw() {
+    auto contexts = di<ServiceAppContext>();
+    const AppContext* context = contexts->context();
+    const bool orderOpened = context && context->orderOpened.value_or(false);
+
+    if (context && !orderOpened && !contexts->getGreetingPromoImages().isEmpty()) {
+        mode_ = Mode::Idle;
+        main_->hide();
+        payment_->hide();
+        idle_->show();
+        idle_->update();
+        layoutChildren();
+        return;
+    }
+
+    mode_ = Mode::Main;
+    idle_->hide();
+    const bool known = context && context->order && context->order->client;
+    client_->setVisible(known);
+    anonym_->setVisible(!known);
+
+    const bool hasRecommendations =
+        context && context->order && !context->order->loyalty.recommendations.isEmpty();
+    promoBar_->setVisible(!contexts->getPromotions().isEmpty() || hasRecommendations);
+
+    const auto scale = di<ServiceDisplayScale>();
+    logI(QStringLiteral("ScreenParams isWideScreen[%1] width[%2] height[%3]")
+             .arg(scale->isWideScreen() ? "true" : "false")
+             .arg(width())
+             .arg(height()));
+
+    const bool payment =
+        context && (context->isPaymentScreen() || (context->order && context->order->isPayed()));
+    main_->show();
+    payment_->setVisible(payment);
+    if (payment)
+        payment_->raise();
+    layoutChildren();
+    main_->update();
+    order_->update();
+    client_->update();
+    anonym_->update();
+    promoBar_->update();
+    payment_->update();
+    update();
+}
+
+void ScreenHome::resizeEvent(QResizeEvent* event) {
+    layoutChildren();
+    QWidget::resizeEvent(event);
+}
+
+void ScreenHome::layoutChildren() {
+    const QRect area = rect();
+    idle_->setGeometry(area);
+    payment_->setGeometry(area);
+    main_->setGeometry(area);
+
+    // Flex 540 : 484 on wide screens, halves on square ones.
+    const bool wide = di<ServiceDisplayScale>()->isWideScreen();
+    const double leftFlex = wide ? 540 : 384;
+    const double rightFlex = wide ? 484 : 384;
+    const int leftWidth = qRound(area.width() * leftFlex / (leftFlex + rightFlex));
+    leftPanel_->setGeometry(0, 0, leftWidth, area.height());
+    order_->setGeometry(leftWidth, 0, area.width() - leftWidth, area.height());
+
+    // Left column: gap, loyalty panel padded 20 left and right, gap, promotion bar to the bottom, gap.
+    const int gap = qRound(ext::h(20));
+    const int side = qRound(ext::w(20));
+    const int panelWidth = leftWidth - 2 * side;
+    QWidget* loyalty = client_->isVisible() ? static_cast<QWidget*>(client_) : anonym_;
+    const int loyaltyHeight = qMin(loyalty->heightForWidth(panelWidth), area.height() - 2 * gap);
+    client_->setGeometry(side, gap, panelWidth, loyaltyHeight);
+    anonym_->setGeometry(side, gap, panelWidth, loyaltyHeight);
+    const int promoTop = gap + loyaltyHeight + gap;
+    promoBar_->setGeometry(0, promoTop, leftWidth, qMax(0, area.height() - promoTop - gap));
+}
+
+bool ScreenHome::isPaymentShown() const {
+    return mode_ == Mode::Main && !payment_->isHidden();
+}
+bool ScreenHome::isClientPanelShown() const {
+    return mode_ == Mode::Main && !client_->isHidden();
+}
+bool ScreenHome::isPromoBarShown() const {
+    return mode_ == Mode::Main && !promoBar_->isHidden();
+}
+
+QPair<int, int> ScreenHome::panelWidths() const {
+    return {leftPanel_->width(), order_->width()};
+}
+
+void ScreenHome::onDoubleTap() {
+    showServiceButtons_ = !showServiceButtons_;
+    hideServiceButtonsTimer_.stop();
+    if (showServiceButtons_)
+        hideServiceButtonsTimer_.start(serviceButtonsMs);
+    order_->setShowServiceButtons(showServiceButtons_);
+}
+
+void ScreenHome::mouseDoubleClickEvent(QMouseEvent* event) {
+    onDoubleTap();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void ScreenHome::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF2, 0xF2, 0xF2));
+    if (!firstFramePainted_) {
+        firstFramePainted_ = true;
+        // After the frame, not inside it: the hook may start long work.
+        QTimer::singleShot(0, this, [] {
+            if (firstFrameHook())
+                firstFrameHook()();
+        });
+    }
+    QWidget::paintEvent(event);
+}

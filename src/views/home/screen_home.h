@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class EventBusSubscriberBase;
+class ServiceDisplayScale;
+class WidgetIdle;
+class WidgetClient;
+class WidgetAnonym;
+class WidgetPromoBar;
+class WidgetOrder;
+class DialogPayment;
+
+// The application's only screen. On every redraw it picks, from the current context, the idle
+// slide show or the main layout (loyalty panel and promotions on the left, the order on the
+// right), with the payment card on top while the terminal takes payment or the order is closed.
+class ScreenHome : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Idle, Main };
+
+    explicit ScreenHome(QWidget* parent = nullptr);
+    ~ScreenHome() override;
+
+    // Re-reads the context and the display scale and shows what they ask for.
+    void redraw();
+
+    Mode mode() const { return mode_; }
+    bool isPaymentShown() const;
+    bool isClientPanelShown() const;
+    bool isPromoBarShown() const;
+    bool showServiceButtons() const { return showServiceButtons_; }
+    // Left and right panel widths in pixels, as laid out last.
+    QPair<int, int> panelWidths() const;
+
+    // Double tap: shows the service buttons for 5 seconds, a second one hides them at once.
+    void onDoubleTap();
+
+    // How long a double tap shows the service buttons.
+    static inline int serviceButtonsMs = 5000;
+
+    // Runs once after the first frame has been painted (the display's bootstrap, benchmarks).
+    static void setFirstFrameHook(std::function<void()> hook);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void mount();
+    void unmount();
+    void layoutChildren();
+
+    Mode mode_ = Mode::Main;
+    bool mounted_ = false;
+    bool firstFramePainted_ = false;
+    bool showServiceButtons_ = false;
+    QTimer hideServiceButtonsTimer_;
+    std::weak_ptr<ServiceDisplayScale> scale_;
+    int scaleListenerId_ = 0;
+    std::shared_ptr<EventBusSubscriberBase> designSubscription_;
+    std::shared_ptr<EventBusSubscriberBase> contextSubscription_;
+
+    WidgetIdle* idle_;
+    QWidget* main_;
+    QWidget* leftPanel_;
+    WidgetClient* client_;
+    WidgetAnonym* anonym_;
+    WidgetPromoBar* promoBar_;
+    WidgetOrder* order_;
+    DialogPayment* payment_;
+};

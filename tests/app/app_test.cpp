@@ -1,0 +1,104 @@
+#include "app/app.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "common/app_fixture.h"
+#include "configs/config.h"
+#include "support/app/service_registry.h"
+#include "support/tools/tools_storage.h"
+
+#include <QCoroTask>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+const char* kPayload = R"({"connection": {"terminal_id": "t-1", "component_name": "plugin"},
+ "terminal_info": {"terminal": {"id": "a", "name": "Касса 1"}, "terminal_group": {"id": "g", "name": "Зал"},
+ "restaurant": {"name": "Пельменная", "company_name": "ООО Тесто", "address": "Ленина, 1"}}})";
+
+// The payload split at blanks, as a shell hands an unquoted JSON text to the process.
+QStringList splitAtBlanks(const QString& text) {
+    return text.simplified().split(' ');
+}
+
+class AppTest : public AppFixture {};
+} // namespace
+
+TEST_F(AppTest, PayloadArgumentsSplitAtBlanksAreJoinedAndDecoded) {
+    const auto payload = App::tryParsePayloadData(splitAtBlanks(QString::fromUtf8(kPayload)));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->connection.terminalId, "t-1");
+    EXPECT_EQ(payload->terminalInfo.restaurant.name, "Пельменная");
+    EXPECT_TRUE(logged("step1 json "));
+    EXPECT_TRUE(logged("step2 payload "));
+    EXPECT_TRUE(logged("[App.tryParsePayloadData] tryParsePayloadData in args ["));
+}
+
+TEST_F(AppTest, BadPayloadArgumentsAreLoggedAndIgnored) {
+    const QStringList cases[] = {
+        {"not", "json"},
+        {"[1,", "2]"},
+        {R"({"connection": {"terminal_id": "t-1"}})"},
+        {QString::fromUtf8(kPayload).replace(R"("address": "Ленина, 1")", R"("address": 5)")},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_FALSE(App::tryParsePayloadData(arguments)) << arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(logLines().filter("Error parse args").size(), 4);
+    EXPECT_FALSE(App::tryParsePayloadData({}));
+    EXPECT_TRUE(logged("Args is empty skip"));
+}
+
+TEST_F(AppTest, CommandLinePayloadReplacesTheStoredOneAndOtherwiseItStays) {
+    RootPayload stored{30, PayloadData::fromJson(nlohmann::ordered_json::parse(kPayload))};
+    stored.payload.connection.terminalId = "stored";
+    di<ServicePayloads>()->setData(stored);
+
+    auto config = std::make_shared<Config>();
+    QCoro::waitFor(App::start(config, {}));
+    ASSERT_TRUE(di<ServicePayloads>()->data());
+    EXPECT_EQ(di<ServicePayloads>()->data()->payload.connection.terminalId, "stored");
+
+    QCoro::waitFor(App::start(config, {"garbage"}));
+    EXPECT_EQ(di<ServicePayloads>()->data()->payload.connection.terminalId, "stored");
+
+    QCoro::waitFor(App::start(config, splitAtBlanks(QString::fromUtf8(kPayload))));
+    const auto& data = di<ServicePayloads>()->data();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->secondsLeft, 1);
+    EXPECT_EQ(data->payload.connection.terminalId, "t-1");
+    const auto text = di<ToolsStorage>()->getString(ServicePayloads::keyPayload);
+    EXPECT_EQ(RootPayload::fromJson(nlohmann::ordered_json::parse(text.toStdString())).toJson(),
+              data->toJson());
+    ASSERT_TRUE(App::window());
+    EXPECT_TRUE(App::window()->isVisible());
+}
+
+TEST_F(AppTest, TerminalIdentifierIsMadeOnceAndReusedAfterRestart) {
+    auto config = std::make_shared<Config>();
+    QCoro::waitFor(App::init(config));
+    const QString first = di<ServiceTerminals>()->terminalId();
+    EXPECT_FALSE(QUuid::fromString(first).isNull());
+    EXPECT_EQ(QUuid::fromString(first).version(), QUuid::Random);
+
+    // A restart: a new registry over the same storage folder.
+    ServiceRegistry::instance().reset();
+    QCoro::waitFor(App::init(config));
+    EXPECT_EQ(di<ServiceTerminals>()->terminalId(), first);
+}
+
+TEST_F(AppTest, DamagedStoredPayloadStartsUnpairedAndKeepsTheStoredText) {
+    di<ToolsStorage>()->putString(ServicePayloads::keyPayload, "{\"payload\": 1");
+    auto config = std::make_shared<Config>();
+    QCoro::waitFor(App::init(config));
+    EXPECT_FALSE(di<ServicePayloads>()->data());
+    EXPECT_EQ(di<ToolsStorage>()->getString(ServicePayloads::keyPayload), "{\"payload\": 1");
+    EXPECT_TRUE(logged("Stored payload cannot be read"));
+}
+
+TEST_F(AppTest, SettingsProblemsAreLogged) {
+    struct BrokenConfig : Config {
+        BrokenConfig() { addProblem("Config: key[auth_realm] must be a text, default used"); }
+    };
+    QCoro::waitFor(App::init(std::make_shared<BrokenConfig>()));
+    EXPECT_TRUE(logged("Config: key[auth_realm] must be a text, default used"));
+}

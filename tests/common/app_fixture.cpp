@@ -1,0 +1,37 @@
+#include "common/app_fixture.h"
+
+#include "app/di.h"
+#include "support/app/app_support.h"
+#include "support/app/service_registry.h"
+#include "support/libs/logger/limited_console_output.h"
+
+#include <QCoroTask>
+
+void AppFixture::SetUp() {
+    ServiceRegistry::instance().reset();
+    qputenv("GUEST_SCREEN_DATA_DIR", dataDir.path().toUtf8());
+    QCoro::waitFor(setupDI());
+    QCoro::waitFor(AppSupport::init());
+}
+
+void AppFixture::TearDown() {
+    ServiceRegistry::instance().reset();
+    qunsetenv("GUEST_SCREEN_DATA_DIR");
+}
+
+QStringList AppFixture::logLines() const {
+    QStringList lines;
+    auto& registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<LimitedConsoleOutput>())
+        return lines;
+    for (const auto& event : registry.get<LimitedConsoleOutput>()->getCash())
+        lines << event.lines.join(QString());
+    return lines;
+}
+
+bool AppFixture::logged(const QString& text) const {
+    for (const QString& line : logLines())
+        if (line.contains(text))
+            return true;
+    return false;
+}

@@ -1,0 +1,81 @@
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+struct PreviewRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+PreviewRun preview(const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral(GUEST_SCREEN_BINARY_DIR "/guest-screen-preview"));
+    process.setArguments(arguments);
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start();
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString example(const char* name) {
+    return QStringLiteral(GUEST_SCREEN_SOURCE_DIR "/assets/contexts/") + name;
+}
+} // namespace
+
+TEST(PreviewTest, PrintContextWritesTheEncodedRecord) {
+    const PreviewRun run = preview({"--context", example("open_order.json"), "--print-context"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto json = nlohmann::ordered_json::parse(run.out.toStdString());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : json.items())
+        keys.push_back(key);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys.front(), "terminalId");
+    EXPECT_EQ(keys.back(), "order");
+    EXPECT_TRUE(json["order"]["discountAmount"].is_string());
+}
+
+TEST(PreviewTest, ContextThatDoesNotDecodeExitsWithTwo) {
+    QTemporaryDir dir;
+    const struct {
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {R"({"roundingRule": "down"})", "roundingRule"},
+        {R"({"order": {"discountAmount": "15,50"}})", "discountAmount"},
+        {"[]", "JSON object"},
+        {"{", "does not decode"},
+    };
+    for (const auto& item : cases) {
+        const QString path = dir.filePath("context.json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(item.content);
+        file.close();
+        const PreviewRun run = preview({"--context", path, "--print-context"});
+        EXPECT_EQ(run.exitCode, 2) << item.content;
+        EXPECT_TRUE(run.err.contains(item.message)) << run.err.toStdString();
+    }
+    EXPECT_EQ(preview({"--context", dir.filePath("absent.json"), "--print-context"}).exitCode, 2);
+    EXPECT_EQ(preview({"--size", "big"}).exitCode, 2);
+}
+
+TEST(PreviewTest, ScreenshotRendersHeadlessAtTheRequestedSize) {
+    QTemporaryDir dir;
+    for (const auto& [size, width, height] :
+         {std::tuple{"1920x1080", 1920, 1080}, {"1080x1080", 1080, 1080}}) {
+        const QString png = dir.filePath(QStringLiteral("home-%1.png").arg(size));
+        const PreviewRun run =
+            preview({"--context", example("open_order.json"), "--size", size, "--screenshot", png});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QImage image(png);
+        EXPECT_EQ(image.size(), QSize(width, height));
+    }
+}

@@ -1,0 +1,145 @@
+#include "app/models/app_context.h"
+#include "app/root_view.h"
+#include "app/services/service_app_context.h"
+#include "common/app_fixture.h"
+#include "support/app/service_registry.h"
+#include "support/tools/json_exact.h"
+#include "support/tools/tools_event_bus.h"
+#include "views/home/screen_home.h"
+
+#include <QImage>
+#include <QTest>
+
+namespace {
+class ScreenHomeTest : public AppFixture {
+protected:
+    void show(QSize size = {1920, 1080}) {
+        root = std::make_unique<RootView>();
+        root->resize(size);
+        root->show();
+        screen = root->screenHome();
+    }
+    void setContext(const char* json) {
+        di<ServiceAppContext>()->setContext(AppContext::fromJson(JsonExact::parse(json)));
+    }
+
+    std::unique_ptr<RootView> root;
+    ScreenHome* screen = nullptr;
+};
+
+const char* kIdle =
+    R"({"orderOpened": false, "greetingPromoImages": ["https://img.test/1.png", "https://img.test/2.png"]})";
+} // namespace
+
+TEST_F(ScreenHomeTest, ChoosesTheViewFromTheContextOnEveryChange) {
+    show();
+    struct Case {
+        const char* context; // nullptr: no context at all
+        ScreenHome::Mode mode;
+        bool payment;
+        bool client;
+    };
+    const Case cases[] = {
+        {nullptr, ScreenHome::Mode::Main, false, false},
+        {kIdle, ScreenHome::Mode::Idle, false, false},
+        {R"({"greetingPromoImages": ["https://img.test/1.png"]})", ScreenHome::Mode::Idle, false, false},
+        {R"({"orderOpened": true, "greetingPromoImages": ["https://img.test/1.png"]})",
+         ScreenHome::Mode::Main, false, false},
+        {R"({"orderOpened": false})", ScreenHome::Mode::Main, false, false},
+        {R"({"currentIikoScreen": "OrderPayScreen"})", ScreenHome::Mode::Main, true, false},
+        {R"({"orderOpened": true, "order": {"status": "Closed"}})", ScreenHome::Mode::Main, true, false},
+        {R"({"orderOpened": true, "order": {"status": "closed"}})", ScreenHome::Mode::Main, false, false},
+        {R"({"orderOpened": true, "order": {"client": {"name": "Анна"}}})", ScreenHome::Mode::Main, false,
+         true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.context ? item.context : "no context");
+        if (item.context)
+            setContext(item.context);
+        else
+            di<ServiceAppContext>()->clear(), screen->redraw();
+        EXPECT_EQ(screen->mode(), item.mode);
+        EXPECT_EQ(screen->isPaymentShown(), item.payment);
+        EXPECT_EQ(screen->isClientPanelShown(), item.client);
+    }
+    EXPECT_TRUE(logged("ScreenParams isWideScreen[true] width[1920] height[1080]"));
+}
+
+TEST_F(ScreenHomeTest, IdleGivesWayOnceEveryGreetingImageFailed) {
+    show();
+    setContext(kIdle);
+    EXPECT_EQ(screen->mode(), ScreenHome::Mode::Idle);
+    auto contexts = di<ServiceAppContext>();
+    contexts->addFailedImageUrl("https://img.test/1.png");
+    contexts->addFailedImageUrl("https://img.test/2.png");
+    screen->redraw();
+    EXPECT_EQ(screen->mode(), ScreenHome::Mode::Main);
+}
+
+TEST_F(ScreenHomeTest, PanelsSplitByFlexOnWideAndHalvesOnSquareScreens) {
+    show({1920, 1080});
+    EXPECT_EQ(screen->panelWidths(), qMakePair(1013, 907)); // 540 : 484 of 1920 is 1012.5 : 907.5
+    root->resize(1080, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->panelWidths(), qMakePair(540, 540));
+    EXPECT_TRUE(logged("ScreenParams isWideScreen[false] width[1080] height[1080]"));
+}
+
+TEST_F(ScreenHomeTest, PromotionBarOnlyWithPromotionsOrRecommendations) {
+    show();
+    setContext(R"({"orderOpened": true, "order": {}})");
+    EXPECT_FALSE(screen->isPromoBarShown());
+    setContext(R"({"orderOpened": true, "order": {"loyalty": {"recommendations": [{"name": "Борщ"}]}}})");
+    EXPECT_TRUE(screen->isPromoBarShown());
+    setContext(
+        R"({"orderOpened": true, "order": {"loyalty": {"promotions": [{"name": "2+1", "imageUrl": "u"}]}}})");
+    EXPECT_TRUE(screen->isPromoBarShown());
+    di<ServiceAppContext>()->addFailedImageUrl("u");
+    screen->redraw();
+    EXPECT_FALSE(screen->isPromoBarShown());
+}
+
+TEST_F(ScreenHomeTest, DoubleTapShowsServiceButtonsForAWhile) {
+    ScreenHome::serviceButtonsMs = 50;
+    show();
+    screen->onDoubleTap();
+    EXPECT_TRUE(screen->showServiceButtons());
+    screen->onDoubleTap();
+    EXPECT_FALSE(screen->showServiceButtons());
+    screen->onDoubleTap();
+    QTest::qWait(200);
+    EXPECT_FALSE(screen->showServiceButtons());
+    ScreenHome::serviceButtonsMs = 5000;
+}
+
+TEST_F(ScreenHomeTest, StopsListeningWhenTakenDown) {
+    show();
+    const auto subscribers = di<ToolsEventBus>()->subscriberCount();
+    root.reset();
+    EXPECT_EQ(di<ToolsEventBus>()->subscriberCount(), subscribers - 2);
+    setContext(kIdle); // no screen left to redraw: nothing happens
+}
+
+TEST_F(ScreenHomeTest, RendersEveryExampleContextAtBothSizes) {
+    const QDir examples(QStringLiteral(GUEST_SCREEN_SOURCE_DIR "/assets/contexts"));
+    const auto files = examples.entryList({"*.json"});
+    ASSERT_FALSE(files.isEmpty());
+    for (const QSize size : {QSize(1920, 1080), QSize(1080, 1080)}) {
+        show(size);
+        for (const QString& name : files) {
+            QFile file(examples.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            di<ServiceAppContext>()->setContext(
+                AppContext::fromJson(JsonExact::parse(file.readAll().toStdString())));
+            const QImage image = root->grab().toImage();
+            ASSERT_EQ(image.size(), size) << name.toStdString();
+            // Not blank: more than one colour on the screen.
+            const QRgb first = image.pixel(0, 0);
+            bool varied = false;
+            for (int y = 0; y < image.height() && !varied; y += 7)
+                for (int x = 0; x < image.width() && !varied; x += 7)
+                    varied = image.pixel(x, y) != first;
+            EXPECT_TRUE(varied) << name.toStdString();
+        }
+    }
+}
