@@ -9,4 +9,8 @@ public:
     static inline QStringList hideLogsWithThisText;
 
     static QString modifyLogMessage(const QString& message);
+
+    // Written in place of a credential (Authorization header, password, token, broker password,
+    // settings PIN, brand document keys) wherever a log line would show one.
+    static inline const QString credentialPlaceholder = QStringLiteral("<hidden>");
 };
