@@ -16,10 +16,10 @@ void ServiceDisplayScale::init(const QWidget* context) {
         return;
     }
     const QWidget* window = context->window();
-    initWithSize(QSizeF(window->size()), window->devicePixelRatioF());
+    init(QSizeF(window->size()), window->devicePixelRatioF());
 }
 
-void ServiceDisplayScale::initWithSize(const QSizeF& logicalSize, double devicePixelRatio) {
+void ServiceDisplayScale::init(const QSizeF& logicalSize, double devicePixelRatio) {
     const double width = logicalSize.width() * devicePixelRatio;
     const double height = logicalSize.height() * devicePixelRatio;
     logI(QStringLiteral("Display size h[%1] w[%2]").arg(height).arg(width));

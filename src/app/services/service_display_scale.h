@@ -15,7 +15,7 @@ public:
     // Recomputes the factors from the window that holds the given view, then calls every listener.
     void init(const QWidget* context);
     // The same from a window size in logical pixels and its device pixel ratio.
-    void initWithSize(const QSizeF& logicalSize, double devicePixelRatio);
+    void init(const QSizeF& logicalSize, double devicePixelRatio);
 
     double scaleW(double value) const { return value * scaleW_; }
     double scaleH(double value) const { return value * scaleH_; }

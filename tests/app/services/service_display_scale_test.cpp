@@ -21,7 +21,7 @@ TEST(ServiceDisplayScaleTest, ChoosesTheReferenceAndFactors) {
     };
     for (const auto& item : cases) {
         ServiceDisplayScale scale;
-        scale.initWithSize(item.size, item.ratio);
+        scale.init(item.size, item.ratio);
         SCOPED_TRACE(item.size.width());
         EXPECT_EQ(scale.isWideScreen(), item.wide);
         EXPECT_DOUBLE_EQ(scale.scaleW(1), item.w);
@@ -36,16 +36,16 @@ TEST(ServiceDisplayScaleTest, ListenersRunInOrderAfterEveryInitAndCanBeRemoved) 
     QStringList calls;
     scale.addListener([&] { calls << "first"; });
     const int second = scale.addListener([&] { calls << "second"; });
-    scale.initWithSize({1920, 1080}, 1);
+    scale.init({1920, 1080}, 1);
     scale.removeListener(second);
-    scale.initWithSize({1080, 1080}, 1);
+    scale.init({1080, 1080}, 1);
     EXPECT_EQ(calls, QStringList({"first", "second", "first"}));
 }
 
 TEST(ServiceDisplayScaleTest, WindowWithoutAreaKeepsThePreviousFactors) {
     ServiceDisplayScale scale;
-    scale.initWithSize({1920, 1080}, 1);
-    scale.initWithSize({0, 0}, 1);
+    scale.init({1920, 1080}, 1);
+    scale.init({0, 0}, 1);
     scale.init(nullptr);
     EXPECT_DOUBLE_EQ(scale.scaleF(1), 1.40625);
 }
