@@ -5,5 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 build_dir="${BUILD_DIR:-build}"
+# Tests of the broker link talk to a real RabbitMQ on 127.0.0.1; without one they are skipped.
+bash scripts/rabbitmq.sh start || echo "RabbitMQ did not start: broker tests will be skipped"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"

@@ -1,8 +1,11 @@
 #include "app/app.h"
 
 #include "app/di.h"
+#include "app/libs/zorvan_core/zorvan_setup.h"
 #include "app/root_view.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_auth.h"
+#include "app/services/service_connection_health.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "configs/config.h"
@@ -62,10 +65,14 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
     device->setStatusBarDark();
 
     co_await AppSupport::init();
+    // Fonts, translations, the brand build configuration and its assets.
+    co_await ZorvanSetup::start();
 
+    di<ServiceAuth>()->init();
     di<ServicePayloads>()->init();
     di<ServiceTerminals>()->init();
     di<ServiceAppContext>();
+    di<ServiceConnectionHealth>()->init();
 }
 
 void App::logConfigProblems(const Config& config) {

@@ -1,6 +1,12 @@
 #include "app/di.h"
 
+#include "app/api/auth_rest_client.h"
+#include "app/api/payloads_rest_client.h"
+#include "app/api/terminals_rest_client.h"
+#include "app/libs/zorvan_core/zorvan_setup.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_auth.h"
+#include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
@@ -8,15 +14,29 @@
 #include "configs/config.h"
 #include "support/app/service_registry.h"
 #include "support/app/support_di.h"
-#include "support/libs/error_reporting/error_reporter.h"
+#include "support/libs/error_reporting/sentry_error_reporter.h"
+#include "support/libs/rest/feedback.h"
 
 QCoro::Task<> setupDI() {
     auto& registry = ServiceRegistry::instance();
     co_await setupSupportDI({});
-    registry.registerLazySingleton<ErrorReporter>([] { return std::make_shared<ErrorReporterNoop>(); });
+    ZorvanSetup::registerServices();
+    // Sends nothing while no reporting endpoint is configured.
+    registry.registerLazySingleton<ErrorReporter>([] { return std::make_shared<SentryErrorReporter>(); });
+    // Until the dialogs draw them, progress and alerts of requests are logged.
+    registry.registerLazySingleton<ProgressOverlay>(
+        [] { return std::make_shared<ProgressOverlayLogging>(); });
+    registry.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenterLogging>(); });
+    registry.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     registry.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     registry.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
     registry.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
+    registry.registerLazySingleton<ServiceConnectionHealth>(
+        [] { return std::make_shared<ServiceConnectionHealth>(); });
+    registry.registerLazySingleton<AuthRestClient>([] { return std::make_shared<AuthRestClient>(); });
+    registry.registerLazySingleton<PayloadsRestClient>([] { return std::make_shared<PayloadsRestClient>(); });
+    registry.registerLazySingleton<TerminalsRestClient>(
+        [] { return std::make_shared<TerminalsRestClient>(); });
     registry.registerLazySingleton<ServiceDisplayScale>(
         [] { return std::make_shared<ServiceDisplayScale>(); });
     registry.registerLazySingleton<ToolsMapperDecimal>([] { return std::make_shared<ToolsMapperDecimal>(); });

@@ -4,12 +4,15 @@
 #include "support/app/service_registry.h"
 #include "views/home/screen_home.h"
 
+#include <QFont>
 #include <QResizeEvent>
 
 RootView::RootView(QWidget* parent)
     : QWidget(parent)
     , screenHome_(new ScreenHome(this)) {
     setWindowTitle(QStringLiteral("Guest screen"));
+    // The brand family; the bundled open font stands in for it when the brand files are absent.
+    setFont(QFont(QStringLiteral("Pragmatica")));
 }
 
 void RootView::resizeEvent(QResizeEvent* event) {

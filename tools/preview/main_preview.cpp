@@ -2,6 +2,9 @@
 // headless to a PNG; prints a decoded context. Needs no terminal, no network and leaves the
 // display's own stored state alone.
 #include "app/app.h"
+#include "app/libs/zorvan_core/models/build_config.h"
+#include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
+#include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/app_context.h"
 #include "app/root_view.h"
 #include "app/services/service_app_context.h"
@@ -26,6 +29,8 @@ struct Options {
     QSize size{1920, 1080};
     QString screenshotPath;
     bool printContext = false;
+    QString buildConfigPath;
+    bool printDesign = false;
     bool measure = false;
 };
 
@@ -61,6 +66,24 @@ std::variant<AppContext, QString> readContext(const QString& path) {
     }
 }
 
+// Checks a brand document before the display reads it, so that a broken one is reported here
+// instead of silently replaced by the built-in fallback.
+std::optional<QString> checkBuildConfig(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read build configuration [%1]: %2").arg(path, file.errorString());
+    try {
+        const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString());
+        if (!json.is_object())
+            return QStringLiteral("Build configuration [%1] does not hold a JSON object").arg(path);
+        BuildConfig::fromJson(json);
+    } catch (const std::exception& error) {
+        return QStringLiteral("Build configuration [%1] does not decode: %2")
+            .arg(path, QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
 long peakResidentKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -78,6 +101,9 @@ int main(int argc, char** argv) {
     parser.addOption({"screenshot", "Render headless to this PNG file and exit.", "png"});
     parser.addOption({"print-context", "Print the decoded context as the display encodes it and exit."});
     parser.addOption({"measure", "Print the time of the first painted frame and the peak memory."});
+    parser.addOption(
+        {"build-config", "Brand build configuration to use instead of the packaged one.", "json"});
+    parser.addOption({"print-design", "Print the resolved design configuration as JSON and exit."});
     parser.process(app);
 
     Options options;
@@ -85,6 +111,8 @@ int main(int argc, char** argv) {
     options.screenshotPath = parser.value("screenshot");
     options.printContext = parser.isSet("print-context");
     options.measure = parser.isSet("measure");
+    options.buildConfigPath = parser.value("build-config");
+    options.printDesign = parser.isSet("print-design");
     const auto size = parseSize(parser.value("size"));
     if (!size)
         return fail("--size must look like 1920x1080");
@@ -107,7 +135,16 @@ int main(int argc, char** argv) {
     // The preview keeps its storage in a folder of its own, away from a real display's pairing.
     QTemporaryDir dataDir;
     qputenv("GUEST_SCREEN_DATA_DIR", dataDir.path().toUtf8());
+    if (!options.buildConfigPath.isEmpty()) {
+        if (const auto error = checkBuildConfig(options.buildConfigPath))
+            return fail(*error);
+        ServiceZorvanBuildConfig::documentFile = options.buildConfigPath;
+    }
     QCoro::waitFor(App::init(std::make_shared<Config>()));
+    if (options.printDesign) {
+        std::printf("%s\n", di<ServiceZorvanDesign>()->designConfig().toJson().dump(2).c_str());
+        return 0;
+    }
     if (context)
         di<ServiceAppContext>()->setContext(*context);
 

@@ -1,38 +1,32 @@
 #include "app/models/payload.h"
 
-#include <cmath>
+#include "app/models/json_fields.h"
 
 using nlohmann::ordered_json;
 
 namespace {
+// Decoding failures keep their own type so callers can tell a bad payload from other faults.
+template <typename F> decltype(auto) decoding(F read) {
+    try {
+        return read();
+    } catch (const JsonFields::DecodeError& error) {
+        throw PayloadDecodeError(error.what());
+    }
+}
+
 const ordered_json& field(const ordered_json& json, const char* key) {
-    if (!json.is_object())
-        throw PayloadDecodeError(std::string("expected an object holding \"") + key + "\"");
-    const auto it = json.find(key);
-    if (it == json.end())
-        throw PayloadDecodeError(std::string("missing key \"") + key + "\"");
-    return *it;
+    return decoding([&]() -> const ordered_json& { return JsonFields::required(json, key); });
 }
 
 QString text(const ordered_json& json, const char* key) {
-    const auto& value = field(json, key);
-    if (!value.is_string())
-        throw PayloadDecodeError(std::string("key \"") + key + "\" must be a text");
-    return QString::fromStdString(value.get<std::string>());
+    return decoding([&] { return JsonFields::text(json, key); });
 }
 
 int64_t integer(const ordered_json& json, const char* key) {
-    const auto& value = field(json, key);
-    if (value.is_number_integer())
-        return value.get<int64_t>();
-    if (value.is_number_float() && std::isfinite(value.get<double>()))
-        return static_cast<int64_t>(std::trunc(value.get<double>()));
-    throw PayloadDecodeError(std::string("key \"") + key + "\" must be a number");
+    return decoding([&] { return JsonFields::integer(json, key); });
 }
 
-std::string utf8(const QString& value) {
-    return value.toStdString();
-}
+using JsonFields::utf8;
 } // namespace
 
 Connection Connection::fromJson(const ordered_json& json) {
@@ -87,4 +81,9 @@ RootPayload RootPayload::fromJson(const ordered_json& json) {
 }
 ordered_json RootPayload::toJson() const {
     return {{"seconds_left", secondsLeft}, {"payload", payload.toJson()}};
+}
+
+RootPayload RootPayload::copyWith(std::optional<int64_t> newSecondsLeft,
+                                  std::optional<PayloadData> newPayload) const {
+    return {newSecondsLeft.value_or(secondsLeft), newPayload ? std::move(*newPayload) : payload};
 }

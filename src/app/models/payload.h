@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 // The pairing payload: which terminal and plugin component the display belongs to, and the names
@@ -70,4 +71,8 @@ struct RootPayload {
 
     static RootPayload fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const;
+
+    // A copy with the given fields replaced.
+    RootPayload copyWith(std::optional<int64_t> newSecondsLeft = std::nullopt,
+                         std::optional<PayloadData> newPayload = std::nullopt) const;
 };

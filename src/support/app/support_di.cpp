@@ -4,6 +4,7 @@
 #include "support/app/service_registry.h"
 #include "support/libs/logger/register_logger.h"
 #include "support/libs/translator/translator_service.h"
+#include "support/tools/tools_clock.h"
 #include "support/tools/tools_date.h"
 #include "support/tools/tools_delay.h"
 #include "support/tools/tools_device.h"
@@ -17,6 +18,8 @@
 
 QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalListLogOutput) {
     auto& registry = ServiceRegistry::instance();
+    // Time and timers of the services; tests put a clock they advance by hand in its place.
+    registry.registerLazySingleton<ToolsClock>([] { return std::make_shared<ToolsClockSystem>(); });
     registry.registerLazySingleton<ToolsDelay>([] { return std::make_shared<ToolsDelay>(); });
     registry.registerLazySingleton<ToolsStorage>(
         [] { return std::make_shared<ToolsStorage>(AppSupport::dataDir()); });

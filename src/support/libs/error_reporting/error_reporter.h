@@ -23,6 +23,8 @@ public:
     virtual void init(const ErrorReporterOptions& options, std::function<void()> appRunner) = 0;
     virtual void captureException(const LogError& error, const QString& stackTrace = {}) = 0;
     virtual void captureEvent(const nlohmann::ordered_json& event, const QString& stackTrace = {}) = 0;
+    // A trail entry (an HTTP request, for example) sent along with later events.
+    virtual void addBreadcrumb(const nlohmann::ordered_json& breadcrumb) {}
 };
 
 // Sends nothing anywhere; used while no reporting endpoint is configured.

@@ -1,0 +1,392 @@
+#include "app/services/amqp/amqp_worker.h"
+
+#include <QCoreApplication>
+#include <amqp_tcp_socket.h>
+
+// struct timeval, which the library's time-outs take.
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/time.h>
+#endif
+
+namespace {
+QThread* workerThread = nullptr;
+
+void stopWorkerThread() {
+    if (!workerThread)
+        return;
+    workerThread->quit();
+    workerThread->wait();
+    delete workerThread;
+    workerThread = nullptr;
+}
+
+QString text(amqp_bytes_t bytes) {
+    return QString::fromUtf8(static_cast<const char*>(bytes.bytes), static_cast<qsizetype>(bytes.len));
+}
+
+QByteArray bytesOf(amqp_bytes_t bytes) {
+    return QByteArray(static_cast<const char*>(bytes.bytes), static_cast<qsizetype>(bytes.len));
+}
+
+amqp_bytes_t bytes(const QByteArray& data) {
+    amqp_bytes_t result;
+    result.len = static_cast<size_t>(data.size());
+    result.bytes = const_cast<char*>(data.constData());
+    return result;
+}
+
+timeval timeout(std::chrono::seconds seconds) {
+    timeval result{};
+    result.tv_sec = static_cast<decltype(result.tv_sec)>(seconds.count());
+    return result;
+}
+
+bool isSocketStatus(int status) {
+    switch (status) {
+    case AMQP_STATUS_CONNECTION_CLOSED:
+    case AMQP_STATUS_SOCKET_ERROR:
+    case AMQP_STATUS_SOCKET_CLOSED:
+    case AMQP_STATUS_TIMEOUT:
+    case AMQP_STATUS_HOSTNAME_RESOLUTION_FAILED:
+    case AMQP_STATUS_TCP_ERROR:
+    case AMQP_STATUS_SSL_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An error the library reports on an open connection; the connection is unusable after it.
+AmqpError libraryError(int status) {
+    const QString description = QString::fromUtf8(amqp_error_string2(status));
+    if (status == AMQP_STATUS_HEARTBEAT_TIMEOUT)
+        return AmqpError(AmqpErrorKind::heartbeat, QStringLiteral("missed heartbeats: ") + description);
+    if (isSocketStatus(status))
+        return AmqpError(AmqpErrorKind::connection, QStringLiteral("connection lost: ") + description);
+    return AmqpError(AmqpErrorKind::fatal, description);
+}
+
+AmqpError channelCloseError(const amqp_channel_close_t& close) {
+    const QString reason = text(close.reply_text);
+    AmqpErrorKind kind = AmqpErrorKind::channel;
+    if (close.reply_code == AMQP_NOT_FOUND) {
+        if (reason.contains(QLatin1String("no queue")))
+            kind = AmqpErrorKind::queueNotFound;
+        else if (reason.contains(QLatin1String("no exchange")))
+            kind = AmqpErrorKind::exchangeNotFound;
+    }
+    return AmqpError(kind, reason, close.reply_code);
+}
+
+AmqpError connectionCloseError(const amqp_connection_close_t& close) {
+    return AmqpError(AmqpErrorKind::connection, text(close.reply_text), close.reply_code);
+}
+
+void answerChannelClose(amqp_connection_state_t connection, int channel) {
+    amqp_channel_close_ok_t ok{};
+    amqp_send_method(connection, static_cast<amqp_channel_t>(channel), AMQP_CHANNEL_CLOSE_OK_METHOD, &ok);
+}
+
+void answerConnectionClose(amqp_connection_state_t connection) {
+    amqp_connection_close_ok_t ok{};
+    amqp_send_method(connection, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
+}
+} // namespace
+
+QThread* amqpWorkerThread() {
+    if (!workerThread) {
+        workerThread = new QThread;
+        workerThread->setObjectName(QStringLiteral("amqp-worker"));
+        workerThread->start();
+        // A running QThread must not be destroyed: stop it while the application object goes.
+        qAddPostRoutine(stopWorkerThread);
+    }
+    return workerThread;
+}
+
+AmqpConnectionWorker::AmqpConnectionWorker(AmqpSettings settings)
+    : settings_(std::move(settings)) {}
+
+AmqpConnectionWorker::~AmqpConnectionWorker() {
+    destroyConnection();
+}
+
+void AmqpConnectionWorker::startCall() {
+    --queuedCalls;
+}
+
+void AmqpConnectionWorker::open(quint64 request, quint64 serial) {
+    startCall();
+    destroyConnection();
+    serial_ = serial;
+    connection_ = amqp_new_connection();
+    amqp_socket_t* socket = amqp_tcp_socket_new(connection_);
+    if (!socket) {
+        destroyConnection();
+        Q_EMIT failed(request, AmqpError(AmqpErrorKind::fatal, QStringLiteral("cannot create a TCP socket")));
+        return;
+    }
+    const QString address = settings_.host + QLatin1Char(':') + QString::number(settings_.port);
+    timeval socketTimeout = timeout(settings_.socketTimeout);
+    const int status =
+        amqp_socket_open_noblock(socket, settings_.host.toUtf8().constData(), settings_.port, &socketTimeout);
+    if (status != AMQP_STATUS_OK) {
+        destroyConnection();
+        Q_EMIT failed(request, AmqpError(AmqpErrorKind::connectionFailed,
+                                         address + QStringLiteral(": ") +
+                                             QString::fromUtf8(amqp_error_string2(status))));
+        return;
+    }
+    amqp_set_handshake_timeout(connection_, &socketTimeout);
+    timeval rpcTimeout = timeout(settings_.rpcTimeout);
+    amqp_set_rpc_timeout(connection_, &rpcTimeout);
+
+    const QByteArray nameKey("connection_name");
+    const QByteArray name = settings_.connectionName.toUtf8();
+    amqp_table_entry_t entry{};
+    entry.key = bytes(nameKey);
+    entry.value.kind = AMQP_FIELD_KIND_UTF8;
+    entry.value.value.bytes = bytes(name);
+    amqp_table_t properties{1, &entry};
+
+    const amqp_rpc_reply_t reply = amqp_login_with_properties(
+        connection_, settings_.virtualHost.toUtf8().constData(), settings_.channelMax, settings_.maxFrameSize,
+        static_cast<int>(settings_.heartbeat.count()), &properties, AMQP_SASL_METHOD_PLAIN,
+        settings_.user.toUtf8().constData(), settings_.password.toUtf8().constData());
+    if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
+        Q_EMIT succeeded(request);
+        schedulePoll();
+        return;
+    }
+    AmqpError error(AmqpErrorKind::fatal, QStringLiteral("login failed"));
+    if (reply.reply_type == AMQP_RESPONSE_SERVER_EXCEPTION &&
+        reply.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
+        // A refused login (403 ACCESS_REFUSED) and the like: trying again will not help.
+        error = connectionCloseError(*static_cast<amqp_connection_close_t*>(reply.reply.decoded));
+        answerConnectionClose(connection_);
+    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION && isSocketStatus(reply.library_error)) {
+        // The broker dropped the handshake (starting up, overloaded): worth another attempt.
+        error = AmqpError(AmqpErrorKind::connectionFailed,
+                          address + QStringLiteral(": ") +
+                              QString::fromUtf8(amqp_error_string2(reply.library_error)));
+    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION) {
+        error = AmqpError(AmqpErrorKind::fatal, QString::fromUtf8(amqp_error_string2(reply.library_error)));
+    }
+    destroyConnection();
+    Q_EMIT failed(request, error);
+}
+
+bool AmqpConnectionWorker::requireConnection(quint64 request) {
+    if (connection_)
+        return true;
+    Q_EMIT failed(request,
+                  AmqpError(AmqpErrorKind::connection, QStringLiteral("the connection is not open")));
+    return false;
+}
+
+void AmqpConnectionWorker::openChannel(quint64 request, int channel) {
+    startCall();
+    if (!requireConnection(request))
+        return;
+    amqp_channel_open(connection_, static_cast<amqp_channel_t>(channel));
+    if (auto error = checkReply(amqp_get_rpc_reply(connection_), channel))
+        Q_EMIT failed(request, *error);
+    else
+        Q_EMIT succeeded(request);
+}
+
+void AmqpConnectionWorker::declareQueue(quint64 request, int channel, const QString& queue,
+                                        AmqpQueueOptions options) {
+    startCall();
+    if (!requireConnection(request))
+        return;
+    const QByteArray name = queue.toUtf8();
+    if (options.noWait) {
+        amqp_queue_declare_t method{};
+        method.queue = bytes(name);
+        method.passive = options.passive;
+        method.durable = options.durable;
+        method.exclusive = options.exclusive;
+        method.auto_delete = options.autoDelete;
+        method.nowait = 1;
+        method.arguments = amqp_empty_table;
+        const int status = amqp_send_method(connection_, static_cast<amqp_channel_t>(channel),
+                                            AMQP_QUEUE_DECLARE_METHOD, &method);
+        if (status != AMQP_STATUS_OK) {
+            const AmqpError error = libraryError(status);
+            lose(error);
+            Q_EMIT failed(request, error);
+            return;
+        }
+        Q_EMIT succeeded(request);
+        return;
+    }
+    amqp_queue_declare(connection_, static_cast<amqp_channel_t>(channel), bytes(name), options.passive,
+                       options.durable, options.exclusive, options.autoDelete, amqp_empty_table);
+    if (auto error = checkReply(amqp_get_rpc_reply(connection_), channel))
+        Q_EMIT failed(request, *error);
+    else
+        Q_EMIT succeeded(request);
+}
+
+void AmqpConnectionWorker::consume(quint64 request, int channel, const QString& queue,
+                                   const QString& consumerTag, bool noAck) {
+    startCall();
+    if (!requireConnection(request))
+        return;
+    const QByteArray name = queue.toUtf8();
+    const QByteArray tag = consumerTag.toUtf8();
+    amqp_basic_consume(connection_, static_cast<amqp_channel_t>(channel), bytes(name), bytes(tag), 0, noAck,
+                       0, amqp_empty_table);
+    if (auto error = checkReply(amqp_get_rpc_reply(connection_), channel))
+        Q_EMIT failed(request, *error);
+    else
+        Q_EMIT succeeded(request);
+}
+
+void AmqpConnectionWorker::closeChannel(quint64 request, int channel) {
+    startCall();
+    if (!requireConnection(request))
+        return;
+    const amqp_rpc_reply_t reply =
+        amqp_channel_close(connection_, static_cast<amqp_channel_t>(channel), AMQP_REPLY_SUCCESS);
+    if (auto error = checkReply(reply, channel))
+        Q_EMIT failed(request, *error);
+    else
+        Q_EMIT succeeded(request);
+}
+
+void AmqpConnectionWorker::close(quint64 request) {
+    startCall();
+    if (connection_) {
+        // The broker's answer does not matter: the connection is dropped either way.
+        amqp_connection_close(connection_, AMQP_REPLY_SUCCESS);
+        destroyConnection();
+    }
+    Q_EMIT succeeded(request);
+}
+
+std::optional<AmqpError> AmqpConnectionWorker::checkReply(const amqp_rpc_reply_t& reply, int channel) {
+    switch (reply.reply_type) {
+    case AMQP_RESPONSE_NORMAL:
+        return std::nullopt;
+    case AMQP_RESPONSE_NONE:
+        return AmqpError(AmqpErrorKind::fatal, QStringLiteral("the broker call gave no reply"));
+    case AMQP_RESPONSE_LIBRARY_EXCEPTION: {
+        const AmqpError error = libraryError(reply.library_error);
+        lose(error);
+        return error;
+    }
+    case AMQP_RESPONSE_SERVER_EXCEPTION:
+        break;
+    }
+    if (reply.reply.id == AMQP_CHANNEL_CLOSE_METHOD) {
+        const AmqpError error = channelCloseError(*static_cast<amqp_channel_close_t*>(reply.reply.decoded));
+        answerChannelClose(connection_, channel);
+        Q_EMIT channelClosed(serial_, channel, error);
+        return error;
+    }
+    if (reply.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
+        const AmqpError error =
+            connectionCloseError(*static_cast<amqp_connection_close_t*>(reply.reply.decoded));
+        answerConnectionClose(connection_);
+        lose(error);
+        return error;
+    }
+    return AmqpError(AmqpErrorKind::fatal,
+                     QStringLiteral("unexpected broker method 0x%1").arg(reply.reply.id, 0, 16));
+}
+
+void AmqpConnectionWorker::schedulePoll() {
+    if (pollScheduled_ || !connection_)
+        return;
+    pollScheduled_ = true;
+    QMetaObject::invokeMethod(this, &AmqpConnectionWorker::poll, Qt::QueuedConnection);
+}
+
+void AmqpConnectionWorker::poll() {
+    pollScheduled_ = false;
+    if (!connection_)
+        return;
+    amqp_maybe_release_buffers(connection_);
+    // Calls waiting in the queue go first; otherwise wait a second for frames, so heartbeats are
+    // sent and received all the time.
+    timeval wait{};
+    if (queuedCalls.load() <= 0)
+        wait.tv_sec = 1;
+    amqp_envelope_t envelope{};
+    const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &envelope, &wait, 0);
+    if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
+        AmqpMessage message;
+        message.body = bytesOf(envelope.message.body);
+        message.consumerTag = text(envelope.consumer_tag);
+        message.exchange = text(envelope.exchange);
+        message.routingKey = text(envelope.routing_key);
+        message.deliveryTag = envelope.delivery_tag;
+        message.redelivered = envelope.redelivered;
+        const int channel = envelope.channel;
+        amqp_destroy_envelope(&envelope);
+        Q_EMIT delivered(serial_, channel, message);
+    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
+               reply.library_error == AMQP_STATUS_TIMEOUT) {
+        // Nothing arrived; go round again.
+    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
+               reply.library_error == AMQP_STATUS_UNEXPECTED_STATE) {
+        handleFrame();
+    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION) {
+        lose(libraryError(reply.library_error));
+    } else {
+        lose(AmqpError(AmqpErrorKind::fatal, QStringLiteral("unexpected reply while waiting for messages")));
+    }
+    schedulePoll();
+}
+
+void AmqpConnectionWorker::handleFrame() {
+    amqp_frame_t frame{};
+    const int status = amqp_simple_wait_frame(connection_, &frame);
+    if (status != AMQP_STATUS_OK) {
+        lose(libraryError(status));
+        return;
+    }
+    if (frame.frame_type != AMQP_FRAME_METHOD)
+        return;
+    switch (frame.payload.method.id) {
+    case AMQP_CHANNEL_CLOSE_METHOD: {
+        const AmqpError error =
+            channelCloseError(*static_cast<amqp_channel_close_t*>(frame.payload.method.decoded));
+        answerChannelClose(connection_, frame.channel);
+        Q_EMIT channelClosed(serial_, frame.channel, error);
+        break;
+    }
+    case AMQP_CONNECTION_CLOSE_METHOD: {
+        const AmqpError error =
+            connectionCloseError(*static_cast<amqp_connection_close_t*>(frame.payload.method.decoded));
+        answerConnectionClose(connection_);
+        lose(error);
+        break;
+    }
+    case AMQP_BASIC_CANCEL_METHOD: {
+        // The broker ended a consumer (its queue was deleted, for instance).
+        const auto* cancel = static_cast<amqp_basic_cancel_t*>(frame.payload.method.decoded);
+        Q_EMIT consumerCancelled(serial_, frame.channel, text(cancel->consumer_tag));
+        break;
+    }
+    default:
+        // Acknowledgements and returns belong to publishing, which this client does not do.
+        break;
+    }
+}
+
+void AmqpConnectionWorker::lose(const AmqpError& error) {
+    destroyConnection();
+    Q_EMIT connectionLost(serial_, error);
+}
+
+void AmqpConnectionWorker::destroyConnection() {
+    if (!connection_)
+        return;
+    amqp_destroy_connection(connection_);
+    connection_ = nullptr;
+}

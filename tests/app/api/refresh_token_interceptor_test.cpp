@@ -1,0 +1,158 @@
+#include "app/api/terminals_rest_client.h"
+#include "app/services/service_auth.h"
+#include "common/await_task.h"
+#include "common/backend_fixture.h"
+#include "support/app/service_registry.h"
+#include "support/libs/error_reporting/sentry_error_reporter.h"
+
+#include <QCoroTask>
+
+namespace {
+const QString kTokenPath = QStringLiteral("/openid-connect/token");
+const QString kTaskPath = QStringLiteral("/api/v1/tasks/");
+
+QCoro::Task<int> statusOf(QCoro::Task<TaskResponse> call) {
+    try {
+        co_await std::move(call);
+        co_return 200;
+    } catch (const HttpException& error) {
+        co_return error.response ? error.response->statusCode : -1;
+    }
+}
+
+// Awaits both calls while they are in flight together.
+QCoro::Task<std::pair<int, int>> both(QCoro::Task<int> first, QCoro::Task<int> second) {
+    const int a = co_await std::move(first);
+    const int b = co_await std::move(second);
+    co_return std::make_pair(a, b);
+}
+} // namespace
+
+class RefreshTokenTest : public BackendFixture {
+protected:
+    // A task the backend knows, read back through the terminals client.
+    QString knownTaskId() {
+        auto client = di<TerminalsRestClient>();
+        TaskData ping = TaskData::guestScreenPing();
+        const TaskResponse task = test::await(client->sendTask("guest-screen-app", ping, "terminal-1"));
+        return task.id;
+    }
+    int tokenRequests() const { return backend.requestsTo("POST", kTokenPath).size(); }
+    int reads() const { return backend.requestsTo("GET", kTaskPath).size(); }
+};
+
+TEST_F(RefreshTokenTest, ExpiredTokenIsRefreshedOnceAndTheCallRepeatedWithTheNewOne) {
+    signIn();
+    const QString taskId = knownTaskId();
+    const QString oldToken = *di<ServiceAuth>()->accessToken();
+    backend.expireTokens();
+    backend.clearRequests();
+
+    const TaskResponse task = test::await(di<TerminalsRestClient>()->getTask(taskId));
+
+    EXPECT_EQ(task.id, taskId);
+    EXPECT_EQ(tokenRequests(), 1);
+    const auto attempts = backend.requestsTo("GET", kTaskPath);
+    ASSERT_EQ(attempts.size(), 2);
+    EXPECT_EQ(attempts[0].header("Authorization"), "Bearer " + oldToken.toUtf8());
+    const QString newToken = *di<ServiceAuth>()->accessToken();
+    EXPECT_NE(newToken, oldToken);
+    EXPECT_EQ(attempts[1].header("Authorization"), "Bearer " + newToken.toUtf8());
+    // The token request's password and the tokens never show in logs or reports.
+    flushReports();
+    EXPECT_FALSE(leaked(password));
+    EXPECT_FALSE(leaked(oldToken));
+    EXPECT_FALSE(leaked(newToken));
+}
+
+TEST_F(RefreshTokenTest, TwoConcurrentUnauthorizedCallsCauseOneTokenRequestAndBothAreRepeated) {
+    signIn();
+    const QString taskId = knownTaskId();
+    backend.expireTokens();
+    backend.clearRequests();
+    auto client = di<TerminalsRestClient>();
+
+    const auto [first, second] =
+        test::await(both(statusOf(client->getTask(taskId)), statusOf(client->getTask(taskId))));
+
+    EXPECT_EQ(first, 200);
+    EXPECT_EQ(second, 200);
+    EXPECT_EQ(tokenRequests(), 1);
+    EXPECT_EQ(reads(), 4);
+}
+
+TEST_F(RefreshTokenTest, UnauthorizedWithoutAHeldTokenReachesTheCallerWithoutATokenRequest) {
+    const int status = test::await(statusOf(di<TerminalsRestClient>()->getTask("any")));
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(tokenRequests(), 0);
+    EXPECT_EQ(reads(), 1);
+}
+
+TEST_F(RefreshTokenTest, TokenEndpointAnswering404ClearsTheTokenAndTheFirst401ReachesTheCaller) {
+    signIn();
+    backend.expireTokens();
+    backend.answerNext("POST", kTokenPath, {404, R"({"error":"Realm not found"})"});
+    backend.clearRequests();
+
+    const int status = test::await(statusOf(di<TerminalsRestClient>()->getTask("any")));
+
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(tokenRequests(), 1);
+    EXPECT_EQ(reads(), 1);
+    EXPECT_FALSE(di<ServiceAuth>()->authData().has_value());
+}
+
+TEST_F(RefreshTokenTest, TokenEndpointFailingOtherwiseKeepsTheToken) {
+    signIn();
+    const QString held = *di<ServiceAuth>()->accessToken();
+    backend.expireTokens();
+    backend.answerNext("POST", kTokenPath, {503, "<html>down</html>", "text/html"});
+
+    EXPECT_EQ(test::await(statusOf(di<TerminalsRestClient>()->getTask("any"))), 401);
+    EXPECT_EQ(di<ServiceAuth>()->accessToken(), held);
+}
+
+TEST_F(RefreshTokenTest, OtherFailuresAndFlaggedRequestsPassUntouched) {
+    signIn();
+    struct Case {
+        int status;
+        bool ignoreTokenError;
+    };
+    for (const Case& c : {Case{403, false}, Case{500, false}, Case{401, true}}) {
+        SCOPED_TRACE(c.status);
+        backend.clearRequests();
+        backend.answerNext("GET", "^/api/v1/tasks/", {c.status, R"({"detail":"no"})"});
+        RequestOptions options;
+        options.baseUrl = backend.baseUrl();
+        options.path = "/api/v1/tasks/x";
+        if (c.ignoreTokenError)
+            options.extra.insert("ignoreTokenError", true);
+        std::optional<int> status;
+        try {
+            test::await(di<TerminalsRestClient>()->httpClient().fetch(options));
+        } catch (const HttpException& error) {
+            status = error.response ? error.response->statusCode : -1;
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(tokenRequests(), 0);
+        EXPECT_EQ(reads(), 1);
+    }
+}
+
+TEST_F(RefreshTokenTest, RequestWithAStaleHeaderIsRepeatedWithTheCurrentTokenWithoutRefreshing) {
+    signIn();
+    const QString taskId = knownTaskId();
+    backend.clearRequests();
+    RequestOptions options;
+    options.baseUrl = backend.baseUrl();
+    options.path = "/api/v1/tasks/" + taskId;
+    // Flagged so the request hook leaves the stale header as it is.
+    options.extra.insert("not_auth", true);
+    options.headers.set("Authorization", "Bearer replaced-meanwhile");
+
+    const HttpResponse response = test::await(di<TerminalsRestClient>()->httpClient().fetch(options));
+
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(tokenRequests(), 0);
+    EXPECT_EQ(reads(), 2);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+// A stand-in for the display's backend on one port: the identity token endpoint, the terminals
+// service (connect, tasks with "sync", task read-back), the payloads service and an
+// error-reporting intake. Answers can be programmed (status, body, delay, how many times), issued
+// tokens can be expired, and every request is recorded. Over TLS when given a certificate.
+class FakeBackend : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        int delayMs = 0;
+    };
+
+    // A programmed answer for requests whose method (empty: any) and path match; used `times`
+    // times (-1: always). Checked before the built-in behaviour.
+    struct Rule {
+        QString method;
+        QRegularExpression path;
+        Answer answer;
+        int times = 1;
+    };
+
+    struct Recorded {
+        QString method;
+        QString path;
+        QString query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        QByteArray header(const QByteArray& name) const;
+        // The body as JSON; null when it is not JSON.
+        nlohmann::ordered_json json() const;
+        // Form fields of an "application/x-www-form-urlencoded" body.
+        QHash<QString, QString> form() const;
+    };
+
+    // The one service account the identity endpoint accepts.
+    struct Account {
+        QString realm = QStringLiteral("master");
+        QString clientId = QStringLiteral("services-cli");
+        QString user = QStringLiteral("guest-screen-app");
+        QString password;
+    };
+
+    explicit FakeBackend(QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1 (port 0: any free one); TLS when certificate and key files (PEM) are
+    // given. Returns the port, 0 on failure.
+    quint16 start(quint16 port = 0, const QString& certificatePath = {}, const QString& keyPath = {});
+    QString baseUrl() const;
+
+    Account account;
+    // Lifetime reported and enforced for new access tokens.
+    int tokenLifetimeSeconds = 300;
+    // Broker settings returned by connect (the "rabbit_mq_config" object).
+    nlohmann::ordered_json rabbitConfig;
+    // Remote settings returned by connect (the "config" object).
+    nlohmann::ordered_json terminalConfig = nlohmann::ordered_json::object();
+    // The order context a completed subscribe task carries as its result.
+    nlohmann::ordered_json context = nlohmann::ordered_json::object();
+
+    void addRule(Rule rule);
+    // Shorthand: answer the next `times` matching requests like this.
+    void answerNext(const QString& method, const QString& pathPattern, Answer answer, int times = 1);
+    void clearRules();
+    void setPayload(const QString& code, nlohmann::ordered_json rootPayload);
+    // Every issued access token stops being accepted (as if it had expired).
+    void expireTokens();
+    const QStringList& issuedTokens() const { return issuedTokens_; }
+
+    const QList<Recorded>& requests() const { return requests_; }
+    // Recorded requests whose method matches (empty: any) and whose path contains the text.
+    QList<Recorded> requestsTo(const QString& method, const QString& pathPart) const;
+    void clearRequests() { requests_.clear(); }
+    // Events received by the error-reporting intake.
+    const QList<nlohmann::ordered_json>& reportedEvents() const { return events_; }
+
+Q_SIGNALS:
+    void requestRecorded();
+    void eventReported();
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    Answer route(const Recorded& request);
+    Answer control(const Recorded& request);
+    Answer token(const Recorded& request);
+    Answer connect(const Recorded& request, const QString& terminalId, const QString& component);
+    Answer postTask(const Recorded& request, const QString& terminalId, const QString& component);
+    Answer intake(const Recorded& request);
+    bool authorized(const Recorded& request) const;
+    void respond(const QHttpServerRequest& request, QTcpSocket* socket, const Answer& answer);
+
+    bool tls_ = false;
+    QList<Rule> rules_;
+    QHash<QString, nlohmann::ordered_json> payloads_;
+    QHash<QString, nlohmann::ordered_json> tasks_;
+    QHash<QString, QDateTime> validTokens_;
+    QStringList issuedTokens_;
+    QList<Recorded> requests_;
+    QList<nlohmann::ordered_json> events_;
+    int counter_ = 0;
+};
