@@ -9,6 +9,7 @@
 #include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "app/tools/tools_mapper_decimal.h"
 #include "configs/config.h"
@@ -33,6 +34,7 @@ QCoro::Task<> setupDI() {
     registry.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     registry.registerLazySingleton<ServiceConnectionHealth>(
         [] { return std::make_shared<ServiceConnectionHealth>(); });
+    registry.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
     registry.registerLazySingleton<AuthRestClient>([] { return std::make_shared<AuthRestClient>(); });
     registry.registerLazySingleton<PayloadsRestClient>([] { return std::make_shared<PayloadsRestClient>(); });
     registry.registerLazySingleton<TerminalsRestClient>(
