@@ -8,6 +8,7 @@
 #include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
+#include "app/services/service_log_sender.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
@@ -20,7 +21,11 @@
 
 QCoro::Task<> setupDI() {
     auto& registry = ServiceRegistry::instance();
-    co_await setupSupportDI({});
+    // Before the logging pipeline: its extra output feeds this queue from the first record on.
+    registry.registerLazySingleton<ServiceLogSender>([] { return std::make_shared<ServiceLogSender>(); });
+    std::vector<std::shared_ptr<LogOutput>> extraOutputs;
+    extraOutputs.push_back(std::make_shared<LogSenderOutput>());
+    co_await setupSupportDI(std::move(extraOutputs));
     ZorvanSetup::registerServices();
     // Sends nothing while no reporting endpoint is configured.
     registry.registerLazySingleton<ErrorReporter>([] { return std::make_shared<SentryErrorReporter>(); });

@@ -13,7 +13,7 @@ const std::vector<Config::Key>& Config::keys() {
         {"loki_url", Kind::Url, ""},
         {"loki_user", Kind::Text, ""},
         {"loki_password", Kind::Secret, ""},
-        {"loki_tenant", Kind::Text, ""},
+        {"loki_tenant", Kind::Text, "guest-screen"},
         {"figma_token", Kind::Secret, ""},
         {"dev_config_url", Kind::Url, ""},
         {"dev_config_key", Kind::Secret, ""},
