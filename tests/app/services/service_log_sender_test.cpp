@@ -147,7 +147,8 @@ TEST_F(ServiceLogSenderTest, InitPushesAfterFiveMinutesAndUnreachableServerIsRet
     clock->advance(ServiceLogSender::kSendInterval - std::chrono::seconds(1));
     EXPECT_TRUE(pushes().isEmpty());
     clock->advance(std::chrono::seconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes().size() == 1; }, 5000));
+    // Done once the next push is armed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes().size() == 1 && clock->pendingCount() == 1; }, 5000));
 
     config->setValue("loki_url", "http://127.0.0.1:1");
     sender->addLog(event("kept"));

@@ -3,7 +3,7 @@
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/libs/zorvan_core/tools/fonts_loader.h"
-#include "app/libs/zorvan_core/tools/plain_http.h"
+#include "support/libs/rest/http_client.h"
 #include "app/libs/zorvan_core/zorvan_setup.h"
 #include "common/app_fixture.h"
 #include "support/app/service_registry.h"
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         AssetBundle::setRootDir({});
         FontsLoader::setDocumentsDir({});
-        PlainHttp::setExtraCaCertificates({});
+        HttpClient::setAdditionalCaCertificates({});
         ServiceZorvanBuildConfig::isDevConfig = false;
         ServiceZorvanBuildConfig::restoreDebugSettings();
         ServiceZorvanBuildConfig::documentFile.clear();

@@ -2,7 +2,7 @@
 
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/libs/zorvan_core/tools/fonts_loader.h"
-#include "app/libs/zorvan_core/tools/plain_http.h"
+#include "support/libs/rest/plain_http.h"
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 #include "configs/config.h"
 #include "support/app/service_registry.h"
@@ -177,9 +177,9 @@ QCoro::Task<Json> ServiceZorvanBuildConfig::fetchDocument(QString secret, QStrin
     if (!url.isValid() || url.scheme() != QString::fromUtf8("https") || url.host().isEmpty())
         throw std::runtime_error("no usable configuration server address");
     // Built outside the await: GCC cannot keep an initializer list in a coroutine frame.
-    PlainHttp::Headers headers;
-    headers.append(qMakePair(QByteArray("Authorization"), secret.toUtf8()));
-    const PlainResponse response = co_await PlainHttp::get(url, headers);
+    QMap<QString, QString> headers;
+    headers.insert(QString::fromUtf8("Authorization"), secret);
+    const PlainHttp::GetResult response = co_await PlainHttp::get(url, headers);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw std::runtime_error(QString::fromUtf8("configuration server answered %1 %2")
                                      .arg(response.statusCode)

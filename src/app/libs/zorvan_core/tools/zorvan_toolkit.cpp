@@ -1,6 +1,6 @@
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 
-#include "app/libs/zorvan_core/tools/plain_http.h"
+#include "support/libs/rest/plain_http.h"
 #include "support/libs/logger/process_console.h"
 
 #include <QFile>
@@ -70,7 +70,7 @@ QCoro::Task<QByteArray> loadFile(QString base, QString link) {
                             QString::fromUtf8("]. PLEASE CHECK URL GETTING");
     try {
         const QUrl url(address);
-        const PlainResponse response = co_await PlainHttp::get(url);
+        const PlainHttp::GetResult response = co_await PlainHttp::get(url);
         if (response.statusCode > 399)
             throw AppBuilderException(message, address + QString::fromUtf8(" - ") +
                                                    QString::number(response.statusCode) + QLatin1Char(' ') +

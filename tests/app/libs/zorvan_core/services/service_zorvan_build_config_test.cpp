@@ -26,7 +26,7 @@ protected:
     // A configuration server on loopback that serves `document` to the expected key and font files.
     void startServer(Json document, int status = 200) {
         server = std::make_unique<HttpsTestServer>();
-        PlainHttp::setExtraCaCertificates({server->certificate});
+        HttpClient::setAdditionalCaCertificates({server->certificate});
         server->http.route("/api/v01/config-app/<arg>/",
                            [this, document, status](const QString&, const QHttpServerRequest& request) {
                                receivedAuthorization = request.value("Authorization");
@@ -140,6 +140,6 @@ TEST_F(ServiceZorvanBuildConfigTest, DevelopmentPathFailuresInstallTheTestDocume
 
 TEST_F(ServiceZorvanBuildConfigTest, UntrustedCertificateIsRefused) {
     startServer({{"general_config", Json::object()}, {"brands", Json::array()}});
-    PlainHttp::setExtraCaCertificates({});
+    HttpClient::setAdditionalCaCertificates({});
     EXPECT_ANY_THROW(test::await(service()->fetchFromBackEnd("key", ServiceZorvanBuildConfig::debugUrl())));
 }

@@ -1,7 +1,7 @@
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 
 #include "app/libs/zorvan_core/https_test_server.h"
-#include "app/libs/zorvan_core/tools/plain_http.h"
+#include "support/libs/rest/http_client.h"
 #include "common/await_task.h"
 
 #include <QHttpServerResponse>
@@ -52,7 +52,7 @@ TEST(ZorvanToolkit, BannerAndErrorsDoNotNest) {
 
 TEST(ZorvanToolkit, LoadFileReportsStatusAndUnreachableServers) {
     HttpsTestServer server;
-    PlainHttp::setExtraCaCertificates({server.certificate});
+    HttpClient::setAdditionalCaCertificates({server.certificate});
     server.http.route("/ok", [] { return QHttpServerResponse("text/plain", QByteArray(150, 'x')); });
     server.http.route("/gone", [] { return QHttpServerResponse(QHttpServerResponse::StatusCode::Gone); });
 
@@ -66,5 +66,5 @@ TEST(ZorvanToolkit, LoadFileReportsStatusAndUnreachableServers) {
         EXPECT_TRUE(error.error().startsWith(url + " - 410 ")) << error.error().toStdString();
     }
     EXPECT_THROW(test::await(ZorvanTools::loadFile("https://127.0.0.1:1", "/x")), AppBuilderException);
-    PlainHttp::setExtraCaCertificates({});
+    HttpClient::setAdditionalCaCertificates({});
 }
