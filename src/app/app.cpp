@@ -6,6 +6,7 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
+#include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "configs/config.h"
@@ -15,6 +16,7 @@
 #include "support/libs/logger/log.h"
 #include "support/libs/logger/qt_message_handler.h"
 #include "support/tools/tools_device.h"
+#include "views/home/screen_home.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,6 +39,8 @@ QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments) 
     if (startPayloadData)
         di<ServicePayloads>()->setData(RootPayload{1, *startPayloadData});
 
+    // The product pairs and connects after the first frame; the preview never does.
+    ScreenHome::setBootstrapEnabled(true);
     ErrorReporterOptions options;
     options.dsn = config->errorReportingDsn();
     di<ErrorReporter>()->init(options, [] {
@@ -69,6 +73,8 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
     co_await ZorvanSetup::start();
 
     di<ServiceAuth>()->init();
+    di<ServiceDevice>()->init();
+    co_await di<ServiceDevice>()->getDeviceName();
     di<ServicePayloads>()->init();
     di<ServiceTerminals>()->init();
     di<ServiceAppContext>();

@@ -7,6 +7,7 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
+#include "app/services/service_device.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_log_sender.h"
 #include "app/services/service_payloads.h"
@@ -39,6 +40,7 @@ QCoro::Task<> setupDI() {
     registry.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     registry.registerLazySingleton<ServiceConnectionHealth>(
         [] { return std::make_shared<ServiceConnectionHealth>(); });
+    registry.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
     registry.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
     registry.registerLazySingleton<AuthRestClient>([] { return std::make_shared<AuthRestClient>(); });
     registry.registerLazySingleton<PayloadsRestClient>([] { return std::make_shared<PayloadsRestClient>(); });

@@ -290,12 +290,33 @@ FakeBackend::Answer FakeBackend::postTask(const Recorded& request, const QString
                          {"method", method},
                          {"payload", body.value("payload", ordered_json())},
                          {"status", sync ? 3 : 1}};
+    if (method == "guest_screen_ping")
+        task["status"] = pingStatus;
     if (sync && method == "guest_screen_subscribe")
         task["result"] = context;
     task["updated_at"] = nowText().toStdString();
     task["created_at"] = nowText().toStdString();
-    tasks_.insert(QString::fromStdString(task["id"].get<std::string>()), task);
+    const QString id = QString::fromStdString(task["id"].get<std::string>());
+    tasks_.insert(id, task);
+    taskOrder_ << id;
     return json(200, task);
+}
+
+QStringList FakeBackend::taskIds(const QString& method) const {
+    QStringList ids;
+    for (const QString& id : taskOrder_)
+        if (tasks_.value(id).value("method", std::string()) == method.toStdString())
+            ids << id;
+    return ids;
+}
+
+void FakeBackend::setTaskStatus(const QString& taskId, int status, const nlohmann::ordered_json& result) {
+    auto it = tasks_.find(taskId);
+    if (it == tasks_.end())
+        return;
+    (*it)["status"] = status;
+    if (!result.is_null())
+        (*it)["result"] = result;
 }
 
 FakeBackend::Answer FakeBackend::intake(const Recorded& request) {

@@ -68,6 +68,8 @@ public:
     nlohmann::ordered_json terminalConfig = nlohmann::ordered_json::object();
     // The order context a completed subscribe task carries as its result.
     nlohmann::ordered_json context = nlohmann::ordered_json::object();
+    // Status a posted "guest_screen_ping" task is reported with, on posting and on read-back.
+    int pingStatus = 1;
 
     void addRule(Rule rule);
     // Shorthand: answer the next `times` matching requests like this.
@@ -82,6 +84,11 @@ public:
     // Recorded requests whose method matches (empty: any) and whose path contains the text.
     QList<Recorded> requestsTo(const QString& method, const QString& pathPart) const;
     void clearRequests() { requests_.clear(); }
+    // Ids of the stored tasks of one method, in posting order.
+    QStringList taskIds(const QString& method) const;
+    // Changes how a stored task reads back (its status, and its result unless null).
+    void setTaskStatus(const QString& taskId, int status,
+                       const nlohmann::ordered_json& result = nlohmann::ordered_json());
     // Events received by the error-reporting intake.
     const QList<nlohmann::ordered_json>& reportedEvents() const { return events_; }
 
@@ -107,6 +114,7 @@ private:
     QList<Rule> rules_;
     QHash<QString, nlohmann::ordered_json> payloads_;
     QHash<QString, nlohmann::ordered_json> tasks_;
+    QStringList taskOrder_;
     QHash<QString, QDateTime> validTokens_;
     QStringList issuedTokens_;
     QList<Recorded> requests_;

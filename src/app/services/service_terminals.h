@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,20 @@ public:
     static constexpr const char* keyStorage = "ServiceTerminals.keyStorage";
     static constexpr const char* keyTerminalId = "ServiceTerminals.keyTerminalId";
     static constexpr const char* componentKey = "guest-screen-app";
+
+    static constexpr std::chrono::seconds subscriptionTick{60};
+    static constexpr std::chrono::seconds retryAfterFailedTick{300};
+    static constexpr std::chrono::minutes errorAlertAfter{60};
+    // How long the error alert waits before it presses its own repeat button.
+    static constexpr std::chrono::seconds alertSelfPress{10};
+    static constexpr int64_t defaultSessionTimeoutMinutes = 240;
+
+    // What the session needs of the broker intake; by default the registered ServiceRabbit.
+    struct RabbitLink {
+        std::function<QCoro::Task<>(RabbitMQConfig)> startListen;
+        std::function<void()> prepareForFullReconnect;
+        std::function<bool()> isConnected;
+    };
 
     ServiceTerminals();
     ~ServiceTerminals();
@@ -33,12 +49,16 @@ public:
                                                            bool restartTimerOnSuccess = true,
                                                            QString source = QStringLiteral("ручной"),
                                                            bool withProgressDialog = false);
+    // (Re)arms the 60 s tick; at most one subscription timer is pending.
     void startSubscriptionTimer();
+    // One tick of the subscription cycle; also what the error alert's repeat button runs.
+    QCoro::Task<> onSubscriptionTimerFire();
     // Never fails.
     QCoro::Task<> sendPing();
     // Single-flight: a second caller awaits the running one.
     QCoro::Task<> reconnectFull(QString source);
     bool isReconnectInFlight() const;
+    // Remote settings from the broker; held in memory only.
     void updateConfig(const TerminalConfigData& data);
     void updateSubscribedAt();
     QString getSettingsPin() const;
@@ -46,12 +66,31 @@ public:
     void clear();
     void onDispose();
 
+    // Renewal threshold in minutes: 0.75 of the session timeout, halves rounded away from zero.
+    static int64_t thresholdMinutes(std::optional<int64_t> sessionTimeoutMinutes);
+    // The error text a task carries in its "result": a text as is, an object's "message".
+    static std::optional<QString> taskErrorText(const std::optional<nlohmann::ordered_json>& result);
+
+    // Replaces the broker intake the session talks to (tests).
+    void setRabbitLink(RabbitLink link);
+
     const QString& terminalId() const { return terminalId_; }
     const std::optional<ConnectResponse>& connectData() const { return connectData_; }
     std::optional<QDateTime> lastSubscribedAt() const { return lastSubscribedAt_; }
+    std::optional<QDateTime> firstTimerErrorAt() const;
+    std::optional<QString> lastPingTaskId() const;
+    bool isErrorPopupShown() const;
 
 private:
     struct State;
+
+    QList<Attribute> buildAttributes(const QString& deviceName) const;
+    QCoro::Task<> reconnectFullImpl(QString source);
+    QCoro::Task<> judgePingTask(TaskResponse task, QString source);
+    void handleSubscriptionTimerError(const QString& errorText);
+    void showSubscriptionErrorPopup(const QString& errorText);
+    void armTimer(std::chrono::milliseconds after);
+    void cancelTimer();
 
     QString terminalId_;
     std::optional<ConnectResponse> connectData_;

@@ -7,7 +7,9 @@
 #include "app/services/service_display_scale.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
+#include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
+#include "views/home/home_bootstrap.h"
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_client.h"
 #include "views/home/widget_idle.h"
@@ -22,7 +24,19 @@ std::function<void()>& firstFrameHook() {
     static std::function<void()> hook;
     return hook;
 }
+bool& bootstrapEnabled() {
+    static bool enabled = false;
+    return enabled;
+}
 } // namespace
+
+void ScreenHome::setBootstrapEnabled(bool enabled) {
+    bootstrapEnabled() = enabled;
+}
+
+QCoro::Task<> ScreenHome::checkConfig() {
+    return bootstrap_->checkConfig();
+}
 
 void ScreenHome::setFirstFrameHook(std::function<void()> hook) {
     firstFrameHook() = std::move(hook);
@@ -37,7 +51,8 @@ ScreenHome::ScreenHome(QWidget* parent)
     , anonym_(new WidgetAnonym(leftPanel_))
     , promoBar_(new WidgetPromoBar(leftPanel_))
     , order_(new WidgetOrder(main_))
-    , payment_(new DialogPayment(this)) {
+    , payment_(new DialogPayment(this))
+    , bootstrap_(std::make_unique<HomeBootstrap>([this] { return mounted_; })) {
     setObjectName("HomeScreen_ScaffoldKey");
     hideServiceButtonsTimer_.setSingleShot(true);
     connect(&hideServiceButtonsTimer_, &QTimer::timeout, this, [this] {
@@ -199,7 +214,9 @@ void ScreenHome::paintEvent(QPaintEvent* event) {
     if (!firstFramePainted_) {
         firstFramePainted_ = true;
         // After the frame, not inside it: the hook may start long work.
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [this] {
+            if (bootstrapEnabled())
+                fireAndForget(checkConfig());
             if (firstFrameHook())
                 firstFrameHook()();
         });

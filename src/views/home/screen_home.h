@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,7 @@ class WidgetAnonym;
 class WidgetPromoBar;
 class WidgetOrder;
 class DialogPayment;
+class HomeBootstrap;
 
 // The application's only screen. On every redraw it picks, from the current context, the idle
 // slide show or the main layout (loyalty panel and promotions on the left, the order on the
@@ -45,6 +47,11 @@ public:
 
     // Runs once after the first frame has been painted (the display's bootstrap, benchmarks).
     static void setFirstFrameHook(std::function<void()> hook);
+    // The product turns the bootstrap on; previews and tests leave it off.
+    static void setBootstrapEnabled(bool enabled);
+
+    // The bootstrap: pairs and connects the display to its terminal, run after the first frame.
+    QCoro::Task<> checkConfig();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,4 +82,5 @@ private:
     WidgetPromoBar* promoBar_;
     WidgetOrder* order_;
     DialogPayment* payment_;
+    std::unique_ptr<HomeBootstrap> bootstrap_;
 };

@@ -7,7 +7,8 @@
 namespace CredentialMask {
 
 bool isSecretField(const std::string& key) {
-    return key == "password" || key == "access_token" || key == "refresh_token";
+    // The connect answer carries the broker password and the settings PIN.
+    return key == "password" || key == "access_token" || key == "refresh_token" || key == "settings_pin";
 }
 
 bool isSecretHeader(const QString& name) {
@@ -35,13 +36,13 @@ nlohmann::ordered_json maskJson(const nlohmann::ordered_json& value) {
 }
 
 QString maskText(const QString& text) {
-    static const QRegularExpression jsonField(
-        QStringLiteral(R"re(("(?:password|access_token|refresh_token)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    static const QRegularExpression jsonField(QStringLiteral(
+        R"re(("(?:password|access_token|refresh_token|settings_pin)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
     static const QRegularExpression formField(
-        QStringLiteral(R"re((^|[&?\s])(password|access_token|refresh_token)=[^&\s]*)re"));
+        QStringLiteral(R"re((^|[&?\s])(password|access_token|refresh_token|settings_pin)=[^&\s]*)re"));
     static const QRegularExpression bearer(QStringLiteral(R"re((Bearer\s+)[A-Za-z0-9\-._~+/]+=*)re"));
     if (!text.contains(QLatin1String("password")) && !text.contains(QLatin1String("token")) &&
-        !text.contains(QLatin1String("Bearer")))
+        !text.contains(QLatin1String("Bearer")) && !text.contains(QLatin1String("settings_pin")))
         return text;
     QString masked = text;
     const QString placeholder = LoggerTools::credentialPlaceholder;

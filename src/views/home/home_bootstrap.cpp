@@ -1,0 +1,96 @@
+#include "views/home/home_bootstrap.h"
+
+#include "app/api/api_texts.h"
+#include "app/services/service_auth.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "support/app/service_registry.h"
+#include "support/libs/error_reporting/error_reporter.h"
+#include "support/libs/logger/log.h"
+#include "support/libs/rest/feedback.h"
+#include "support/tools/tools_async.h"
+#include "support/tools/tools_clock.h"
+
+HomeBootstrap::HomeBootstrap(std::function<bool()> isMounted)
+    : isMounted_(std::move(isMounted)) {}
+
+HomeBootstrap::~HomeBootstrap() {
+    if (retryTimer_)
+        retryTimer_->cancel();
+}
+
+bool HomeBootstrap::skipBootstrapErrorIfOperational() {
+    auto terminals = di<ServiceTerminals>();
+    if (!terminals->isOperational())
+        return false;
+    logI(QStringLiteral("checkConfig: контекст уже обновляется, bootstrap-ошибку пропускаем"));
+    terminals->startSubscriptionTimer();
+    return true;
+}
+
+QCoro::Task<> HomeBootstrap::checkConfig() {
+    if (!di<ServicePayloads>()->data()) {
+        // The connect dialog takes over from here once it exists; until then the display waits
+        // for a payload from the command line.
+        logI(QStringLiteral("checkConfig: нет данных сопряжения, нужен диалог подключения"));
+        co_return;
+    }
+    if (skipBootstrapErrorIfOperational())
+        co_return;
+
+    auto auth = di<ServiceAuth>();
+    const auto& data = auth->authData();
+    const bool hasToken = data && (!data->accessToken.isEmpty() || !data->refreshToken.isEmpty());
+    if (!hasToken) {
+        std::exception_ptr failure;
+        try {
+            co_await auth->getNewToken(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isMounted_())
+            co_return;
+        if (failure) {
+            onStepFailed(QStringLiteral("Failed get new token"), failure);
+            co_return;
+        }
+    }
+
+    auto terminals = di<ServiceTerminals>();
+    try {
+        co_await terminals->sendConnect(false, true);
+    } catch (...) {
+        onStepFailed(QStringLiteral("Failed connect to terminals"), std::current_exception());
+        co_return;
+    }
+    try {
+        co_await terminals->sendSubscribe(false, true, QStringLiteral("ручной"), false);
+    } catch (...) {
+        onStepFailed(QStringLiteral("Failed subscribe to updates"), std::current_exception());
+    }
+}
+
+void HomeBootstrap::onStepFailed(const QString& logText, const std::exception_ptr& error) {
+    const LogError logError(error);
+    logE(logText, logError);
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ErrorReporter>())
+        registry.get<ErrorReporter>()->captureException(logError);
+    if (skipBootstrapErrorIfOperational())
+        return;
+    showRetryAlert(logError.text());
+}
+
+void HomeBootstrap::showRetryAlert(const QString& errorText) {
+    if (!isMounted_())
+        return;
+    auto& registry = ServiceRegistry::instance();
+    // Stands in for the self-pressing repeat alert (WidgetAlert.errorRetry): the alert is shown
+    // through the error display, and its repeat button presses itself after 10 s.
+    if (registry.isRegistered<AlertPresenter>())
+        registry.get<AlertPresenter>()->showErrorAlert(ApiTexts::errorUnknown(), errorText);
+    if (retryTimer_)
+        retryTimer_->cancel();
+    retryTimer_ = di<ToolsClock>()->singleShot(retryAlertSelfPress, &lifetime_,
+                                               [this] { fireAndForget(checkConfig()); });
+}
