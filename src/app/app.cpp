@@ -31,6 +31,11 @@ QWidget* App::window() {
     return shownWindow;
 }
 
+void App::disposeWindow() {
+    delete shownWindow;
+    shownWindow = nullptr;
+}
+
 QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments) {
     AppSupport::color_flushbar_message = QColor(143, 192, 86);
     co_await init(config);

@@ -28,6 +28,8 @@ public:
 
     // The window shown by start(); it lives until the process ends.
     static QWidget* window();
+    // Closes and destroys that window (tests start several times in one process).
+    static void disposeWindow();
 
 private:
     static void logConfigProblems(const Config& config);

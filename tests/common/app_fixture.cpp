@@ -1,20 +1,27 @@
 #include "common/app_fixture.h"
 
+#include "app/app.h"
 #include "app/di.h"
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/limited_console_output.h"
+#include "support/tools/asset_bundle.h"
+#include "views/home/screen_home.h"
 
 #include <QCoroTask>
 
 void AppFixture::SetUp() {
     ServiceRegistry::instance().reset();
+    AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
     qputenv("GUEST_SCREEN_DATA_DIR", dataDir.path().toUtf8());
     QCoro::waitFor(setupDI());
     QCoro::waitFor(AppSupport::init());
 }
 
 void AppFixture::TearDown() {
+    // A window left by a start would run its bootstrap in the next test of this process.
+    ScreenHome::setBootstrapEnabled(false);
+    App::disposeWindow();
     ServiceRegistry::instance().reset();
     qunsetenv("GUEST_SCREEN_DATA_DIR");
 }

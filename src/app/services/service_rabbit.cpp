@@ -1,28 +1,551 @@
 #include "app/services/service_rabbit.h"
 
-#include <stdexcept>
+#include "app/models/rabbit.h"
+#include "app/services/amqp_client_base.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_connection_health.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "support/app/service_registry.h"
+#include "support/libs/error_reporting/error_reporter.h"
+#include "support/libs/logger/log.h"
+#include "support/libs/logger/logger_tools.h"
+#include "support/tools/json_exact.h"
+#include "support/tools/tools_async.h"
 
-// Interim: the intake is being built.
-struct ServiceRabbit::State {};
+#include <QObject>
+#include <QRegularExpression>
+#include <algorithm>
+#include <coroutine>
+#include <stdexcept>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto channelReadyDelay = 2s;
+constexpr auto disconnectRecoveryDelay = 2s;
+constexpr auto futureTolerance = 300s;
+constexpr qint64 outOfOrderToleranceMs = 10'000;
+
+const QString ignoreAddressee = QStringLiteral("несовпадение_terminal_или_component");
+const QString ignoreMethod = QStringLiteral("неподдерживаемый_метод");
+const QString ignorePayloadTerminal = QStringLiteral("несовпадение_payload_terminal");
+const QString ignoreFuture = QStringLiteral("createdAt_из_будущего");
+const QString ignoreOld = QStringLiteral("старое_сообщение");
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString timeText(const std::optional<QDateTime>& time) {
+    return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
+}
+QString orNull(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("null");
+}
+
+// A configuration update carries the settings PIN: message bodies are logged without it.
+QString bodyForLog(const QByteArray& body) {
+    static const QRegularExpression pin(
+        QStringLiteral(R"re(("settings_pin"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\s]+))re"));
+    QString text = QString::fromUtf8(body);
+    text.replace(pin, QStringLiteral("\\1\"") + LoggerTools::credentialPlaceholder + QStringLiteral("\""));
+    return text;
+}
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AmqpError& amqp) {
+        return amqp.toString();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The start's result: completed once, awaited by the starter.
+class StartCompletion {
+public:
+    bool isDone() const { return done_; }
+    void complete(std::exception_ptr error = nullptr) {
+        if (done_)
+            return;
+        done_ = true;
+        error_ = error;
+        auto waiters = std::move(waiters_);
+        for (auto waiter : waiters)
+            waiter.resume();
+    }
+    auto operator co_await() {
+        struct Awaiter {
+            StartCompletion& completion;
+            bool await_ready() const noexcept { return completion.done_; }
+            void await_suspend(std::coroutine_handle<> handle) { completion.waiters_.push_back(handle); }
+            void await_resume() const {
+                if (completion.error_)
+                    std::rethrow_exception(completion.error_);
+            }
+        };
+        return Awaiter{*this};
+    }
+
+private:
+    bool done_ = false;
+    std::exception_ptr error_;
+    std::vector<std::coroutine_handle<>> waiters_;
+};
+} // namespace
+
+struct ServiceRabbit::State {
+    explicit State(ServiceRabbit& owner)
+        : self(owner) {}
+
+    ServiceRabbit& self;
+    // Looked up on use, so whoever replaces the clock (a test) is heard at once.
+    std::shared_ptr<ToolsClock> clock() const { return di<ToolsClock>(); }
+    // Context of every timer and consumer connection: they die with the service.
+    QObject guard;
+
+    bool isConnected = false;
+    std::optional<QDateTime> prevCreatedAt;
+    qint64 lastReceivedAtNs = 0;
+    std::optional<RabbitMQConfig> rabbitMqConfig;
+    bool isRecovering = false;
+    quint64 generation = 0;
+    int recoverAttempt = 0;
+    std::shared_ptr<ToolsClock::Timer> recoverRetryTimer;
+    bool isDisposed = false;
+    bool hasConsumedOnce = false;
+    bool isContextResyncRequired = false;
+    bool isContextResyncRunning = false;
+    std::shared_ptr<ToolsClock::Timer> disconnectTimer;
+    // Completed (never failed) when the running start ends.
+    std::shared_ptr<StartCompletion> startListenInFlight;
+
+    std::shared_ptr<AmqpService> keeper;
+    std::shared_ptr<AmqpConsumer> consumer;
+
+    QString clientHash() const {
+        return keeper ? QString::number(keeper->client()->identityHash()) : QStringLiteral("null");
+    }
+    QString channelHash() const {
+        return keeper && keeper->channel() ? QString::number(keeper->channel()->identityHash())
+                                           : QStringLiteral("null");
+    }
+    bool isReconnectInFlight() const { return di<ServiceTerminals>()->isReconnectInFlight(); }
+
+    static void cancel(std::shared_ptr<ToolsClock::Timer>& timer) {
+        if (timer)
+            timer->cancel();
+        timer.reset();
+    }
+
+    void detachKeeper() {
+        if (!keeper)
+            return;
+        keeper->connectedCallback = nullptr;
+        keeper->disconnectedCallback = nullptr;
+        keeper->errorCallback = nullptr;
+    }
+};
 
 ServiceRabbit::ServiceRabbit()
-    : state_(std::make_unique<State>()) {}
-ServiceRabbit::~ServiceRabbit() = default;
+    : state_(std::make_unique<State>(*this)) {
+    reconnectFull = [](QString source) { return di<ServiceTerminals>()->reconnectFull(std::move(source)); };
+}
 
-QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig) {
-    throw std::logic_error("ServiceRabbit::startListen is not available yet");
-    co_return;
+ServiceRabbit::~ServiceRabbit() {
+    // A keeper kept alive by its own running steps must not call back into a gone service.
+    state_->detachKeeper();
 }
-QCoro::Task<> ServiceRabbit::stopListen() {
-    co_return;
+
+QString ServiceRabbit::queueName(const QString& terminalId) {
+    return terminalId + QLatin1String(queueSuffix);
 }
-void ServiceRabbit::prepareForFullReconnect() {}
-QCoro::Task<> ServiceRabbit::recoverConnection() {
-    co_return;
+
+std::chrono::seconds ServiceRabbit::recoverRetryDelay(int attempt) {
+    const int exponent = std::clamp(attempt, 1, 6);
+    return std::chrono::seconds(std::clamp(1 << exponent, 2, 60));
+}
+
+std::optional<QDateTime> ServiceRabbit::prevCreatedAt() const {
+    return state_->prevCreatedAt;
+}
+qint64 ServiceRabbit::lastReceivedAtNs() const {
+    return state_->lastReceivedAtNs;
+}
+int ServiceRabbit::recoverAttempt() const {
+    return state_->recoverAttempt;
+}
+bool ServiceRabbit::isContextResyncRequired() const {
+    return state_->isContextResyncRequired;
 }
 bool ServiceRabbit::isConnected() const {
-    return false;
+    return state_->isConnected;
 }
+
+QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig config) {
+    auto& s = *state_;
+    if (auto running = s.startListenInFlight) {
+        logI(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего"));
+        co_await *running;
+        co_return;
+    }
+    auto inFlight = std::make_shared<StartCompletion>();
+    s.startListenInFlight = inFlight;
+    std::exception_ptr failure;
+    try {
+        co_await startListenImpl(std::move(config));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (s.startListenInFlight == inFlight)
+        s.startListenInFlight.reset();
+    inFlight->complete();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
+    logI(QStringLiteral("Rabbit startListen запрошен host[%1] port[%2] vhost[%3] user[%4]")
+             .arg(config.host, config.port, config.vhost, config.user));
+    state_->rabbitMqConfig = config;
+    ++state_->generation;
+    co_await stopListen();
+    state_->prevCreatedAt.reset();
+
+    AmqpSettings settings;
+    settings.host = config.host;
+    settings.port = AmqpSettings::portFromText(config.port);
+    settings.virtualHost = config.vhost;
+    settings.user = config.user;
+    settings.password = config.password;
+    settings.connectionName = QLatin1String(componentKey);
+
+    state_->detachKeeper();
+    state_->keeper = std::make_shared<AmqpService>(std::move(settings), state_->clock());
+
+    auto completion = std::make_shared<StartCompletion>();
+    state_->keeper->connectedCallback = [this, completion] {
+        state_->clock()->singleShot(channelReadyDelay, &state_->guard, [this, completion] {
+            fireAndForget([](ServiceRabbit* rabbit, std::shared_ptr<StartCompletion> done) -> QCoro::Task<> {
+                try {
+                    co_await rabbit->onConnected();
+                    done->complete();
+                } catch (...) {
+                    done->complete(std::current_exception());
+                }
+            }(this, completion));
+        });
+    };
+    state_->keeper->disconnectedCallback = [this, completion] {
+        onDisconnected();
+        if (!completion->isDone())
+            completion->complete(std::make_exception_ptr(std::runtime_error("Отключено от AMQP сервера.")));
+    };
+    state_->keeper->errorCallback = [this, completion](const AmqpError& error) {
+        onError(error);
+        if (!completion->isDone())
+            completion->complete(std::make_exception_ptr(error));
+    };
+
+    fireAndForget(state_->keeper->connect());
+    co_await *completion;
+}
+
+QCoro::Task<> ServiceRabbit::stopListen() {
+    auto& s = *state_;
+    logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]").arg(boolText(s.isConnected)));
+    di<ServiceConnectionHealth>()->markRabbitDisconnected();
+    State::cancel(s.recoverRetryTimer);
+    State::cancel(s.disconnectTimer);
+    ++s.generation;
+    if (s.rabbitMqConfig && s.keeper) {
+        try {
+            co_await s.keeper->client()->close();
+        } catch (const std::exception& error) {
+            logE(QStringLiteral("Rabbit stopListen: ошибка закрытия AMQP client"), error);
+        }
+    }
+    s.isConnected = false;
+}
+
+void ServiceRabbit::prepareForFullReconnect() {
+    state_->isContextResyncRequired = false;
+    state_->isContextResyncRunning = false;
+}
+
+QCoro::Task<> ServiceRabbit::onConnected() {
+    logI(QStringLiteral("Подключено к AMQP серверу. client: %1, channel: %2")
+             .arg(state_->clientHash(), state_->channelHash()));
+    di<ServiceConnectionHealth>()->markRabbitConnected();
+
+    const bool resyncRequired = state_->isContextResyncRequired;
+    state_->isConnected = true;
+    state_->recoverAttempt = 0;
+    State::cancel(state_->recoverRetryTimer);
+
+    try {
+        const QString queue = queueName(di<ServiceTerminals>()->terminalId());
+        // The keeper may be replaced while this step waits; keep the one it started with.
+        const auto service = state_->keeper;
+        auto channel = service->channel();
+        if (!channel) {
+            logI(QStringLiteral("Missing channel"));
+            channel = co_await service->client()->channel();
+            logI(QStringLiteral("onChannel %1").arg(channel->identityHash()));
+        }
+        AmqpQueueOptions options;
+        options.passive = true;
+        options.durable = true;
+        options.autoDelete = true;
+        co_await channel->declareQueue(queue, options);
+        logI(QStringLiteral("onQueue Channel %1 name %2").arg(channel->identityHash()).arg(queue));
+        auto newConsumer = co_await channel->consume(queue, queue, true);
+        const quint64 consumerGeneration = ++state_->generation;
+        logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(channel->identityHash()).arg(queue));
+
+        state_->consumer = newConsumer;
+        QObject::connect(newConsumer.get(), &AmqpConsumer::messageReceived, &state_->guard,
+                         [this](const AmqpMessage& message) {
+                             state_->lastReceivedAtNs = message.receivedAtNs;
+                             onMessage(message.body);
+                         });
+        QObject::connect(newConsumer.get(), &AmqpConsumer::failed, &state_->guard,
+                         [this, queue, consumerGeneration](const AmqpError& error) {
+                             onConsumerEnded(queue, consumerGeneration, error);
+                         });
+        QObject::connect(
+            newConsumer.get(), &AmqpConsumer::finished, &state_->guard,
+            [this, queue, consumerGeneration] { onConsumerEnded(queue, consumerGeneration, std::nullopt); });
+
+        state_->hasConsumedOnce = true;
+        if (resyncRequired) {
+            state_->isContextResyncRequired = false;
+            fireAndForget(resyncContextAfterReconnect());
+        }
+    } catch (const std::exception& error) {
+        logE(QStringLiteral("Error: %1").arg(errorText(std::current_exception())));
+        throw;
+    }
+}
+
+void ServiceRabbit::onConsumerEnded(const QString& queue, quint64 consumerGeneration,
+                                    const std::optional<AmqpError>& error) {
+    if (state_->generation != consumerGeneration)
+        return;
+    if (error) {
+        logE(QStringLiteral("Ошибка потока Rabbit consumer queue[%1]").arg(queue), error->toString());
+        di<ServiceConnectionHealth>()->markRabbitError(error->toString());
+    } else {
+        logI(QStringLiteral("Rabbit consumer завершен queue[%1]").arg(queue));
+        di<ServiceConnectionHealth>()->markRabbitDisconnected();
+    }
+    state_->isConnected = false;
+    markContextResyncRequired();
+    fireAndForget(recoverConnection());
+}
+
+QCoro::Task<> ServiceRabbit::resyncContextAfterReconnect() {
+    if (state_->isContextResyncRunning) {
+        logI(QStringLiteral("Rabbit reconnect context resync already running"));
+        co_return;
+    }
+    state_->isContextResyncRunning = true;
+    logI(
+        QStringLiteral("Rabbit reconnect: полное переподключение connect → Rabbit → guest_screen_subscribe"));
+    try {
+        co_await reconnectFull(QStringLiteral("rabbit_reconnect"));
+    } catch (const std::exception& error) {
+        logE(QStringLiteral("Rabbit reconnect: не удалось переподключиться"), error);
+    }
+    state_->isContextResyncRunning = false;
+}
+
+void ServiceRabbit::markContextResyncRequired() {
+    if (state_->hasConsumedOnce)
+        state_->isContextResyncRequired = true;
+}
+
+void ServiceRabbit::onDisconnected() {
+    logI(QStringLiteral("Отключено от AMQP сервера. client: %1, channel: %2")
+             .arg(state_->clientHash(), state_->channelHash()));
+    di<ServiceConnectionHealth>()->markRabbitDisconnected();
+    markContextResyncRequired();
+    state_->isConnected = false;
+    scheduleRecoverFromDisconnect();
+}
+
+void ServiceRabbit::onError(const AmqpError& error) {
+    logE(QStringLiteral("An error occurred: %1 client: %2, channel: %3")
+             .arg(error.toString(), state_->clientHash(), state_->channelHash()));
+    di<ServiceConnectionHealth>()->markRabbitError(error.toString());
+    markContextResyncRequired();
+    state_->isConnected = false;
+    scheduleRecoverFromDisconnect();
+}
+
+void ServiceRabbit::scheduleRecoverFromDisconnect() {
+    if (state_->isDisposed || state_->isReconnectInFlight())
+        return;
+    State::cancel(state_->disconnectTimer);
+    state_->disconnectTimer = state_->clock()->singleShot(disconnectRecoveryDelay, &state_->guard, [this] {
+        if (!state_->isDisposed && !state_->isConnected && !state_->isReconnectInFlight())
+            fireAndForget(recoverConnection());
+    });
+}
+
+QCoro::Task<> ServiceRabbit::recoverConnection() {
+    auto& s = *state_;
+    if (s.isDisposed || s.isRecovering)
+        co_return;
+    if (s.isReconnectInFlight()) {
+        logI(QStringLiteral("Rabbit recoverConnection: переподключение уже выполняется"));
+        co_return;
+    }
+    s.isRecovering = true;
+    logI(QStringLiteral("Rabbit recoverConnection: полное переподключение"));
+    s.prevCreatedAt.reset();
+    try {
+        co_await reconnectFull(QStringLiteral("rabbit_recover"));
+        s.recoverAttempt = 0;
+        State::cancel(s.recoverRetryTimer);
+    } catch (const std::exception& error) {
+        logE(QStringLiteral("Rabbit recoverConnection: ошибка"), error);
+        scheduleRecoverRetry();
+    }
+    s.isRecovering = false;
+}
+
+void ServiceRabbit::scheduleRecoverRetry() {
+    if (state_->isDisposed || state_->isConnected || state_->isReconnectInFlight() ||
+        (state_->recoverRetryTimer && state_->recoverRetryTimer->isActive()))
+        return;
+    const int attempt = ++state_->recoverAttempt;
+    const auto delay = recoverRetryDelay(attempt);
+    logI(QStringLiteral("Rabbit recoverConnection: планируем повтор attempt[%1] delaySec[%2]")
+             .arg(attempt)
+             .arg(delay.count()));
+    state_->recoverRetryTimer = state_->clock()->singleShot(delay, &state_->guard, [this] {
+        if (!state_->isDisposed && !state_->isConnected)
+            fireAndForget(recoverConnection());
+    });
+}
+
+void ServiceRabbit::onMessage(const QByteArray& body) {
+    const QString bodyText = bodyForLog(body);
+    logD(QStringLiteral("Received ") + bodyText);
+    di<ServiceConnectionHealth>()->markRabbitMessageReceived();
+    try {
+        // The acceptance rules; any decoding failure lands in the handler below.
+        [&] {
+            const RabbitMessage message = RabbitMessage::fromJson(JsonExact::parse(body.toStdString()));
+            const auto health = di<ServiceConnectionHealth>();
+            const auto terminals = di<ServiceTerminals>();
+            const QString& ownTerminal = terminals->terminalId();
+
+            QString messageTerminal;
+            QString messageComponent;
+            if (const auto* task = message.task()) {
+                messageTerminal = task->terminalId;
+                messageComponent = task->componentKey;
+            } else if (const auto* update = message.configUpdate()) {
+                messageTerminal = update->terminalId;
+                messageComponent = update->key;
+            }
+            if (messageTerminal != ownTerminal || messageComponent != QLatin1String(componentKey)) {
+                logT(QStringLiteral(
+                         "Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[%1] "
+                         "expectedTerminalId[%2] messageComponentKey[%3] expectedComponentKey[%4]")
+                         .arg(messageTerminal, ownTerminal, messageComponent, QLatin1String(componentKey)));
+                health->markRabbitIgnored(ignoreAddressee);
+                return;
+            }
+
+            if (const auto* update = message.configUpdate()) {
+                terminals->updateConfig(update->data);
+                return;
+            }
+
+            if (!message.isGsUpdateContext()) {
+                logT(QStringLiteral("Игнор rabbit-сообщения с неподдерживаемым методом method[%1]")
+                         .arg(message.method));
+                health->markRabbitIgnored(ignoreMethod);
+                return;
+            }
+
+            const CreateTaskData& task = *message.task();
+            const AppContext& context = task.payload;
+            const QString contextTerminal = context.terminalId.value_or(QString());
+            const auto& pairing = di<ServicePayloads>()->data();
+            const std::optional<QString> payloadTerminal =
+                pairing ? std::optional<QString>(pairing->payload.connection.terminalId) : std::nullopt;
+            if (!payloadTerminal || !context.terminalId || *payloadTerminal != *context.terminalId) {
+                logI(QStringLiteral(
+                         "Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
+                         "payloadTerminalId[%3]")
+                         .arg(messageTerminal, orNull(context.terminalId), orNull(payloadTerminal)));
+                health->markRabbitIgnored(ignorePayloadTerminal);
+                return;
+            }
+
+            const std::optional<QDateTime>& created = task.createdAt;
+            const QDateTime now = state_->clock()->now();
+            const QDateTime horizon = now.addSecs(futureTolerance.count());
+            if (state_->prevCreatedAt && *state_->prevCreatedAt > horizon) {
+                logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
+                         .arg(timeText(state_->prevCreatedAt), timeText(now)));
+                state_->prevCreatedAt.reset();
+            }
+            if (created && *created > horizon) {
+                logE(QStringLiteral(
+                         "Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
+                         .arg(timeText(created), timeText(now)));
+                health->markRabbitIgnored(ignoreFuture);
+                return;
+            }
+            if (state_->prevCreatedAt && created && *created < *state_->prevCreatedAt) {
+                const qint64 deltaMs = created->msecsTo(*state_->prevCreatedAt);
+                const QString times = QStringLiteral("prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
+                                          .arg(timeText(state_->prevCreatedAt), timeText(created))
+                                          .arg(deltaMs);
+                if (deltaMs > outOfOrderToleranceMs) {
+                    logI(QStringLiteral("Игнор старого сообщения. ") + times);
+                    health->markRabbitIgnored(ignoreOld);
+                    return;
+                }
+                logI(QStringLiteral("Принимаем слегка несортированное сообщение ") + times);
+            }
+            if (!created)
+                logI(
+                    QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
+                        .arg(timeText(state_->prevCreatedAt), contextTerminal));
+
+            state_->prevCreatedAt = created;
+            logI(QStringLiteral(
+                     "Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] orderId[%4] "
+                     "orderNumber[%5]")
+                     .arg(timeText(created), orNull(context.currentIikoScreen),
+                          context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
+                          context.order ? context.order->id : QStringLiteral("null"),
+                          context.order ? orNull(context.order->number) : QStringLiteral("null")));
+            di<ServiceAppContext>()->setContext(context);
+            terminals->updateSubscribedAt();
+            health->markContextUpdated(created);
+        }();
+    } catch (const std::exception& error) {
+        logE(QStringLiteral("Failed decode payload [%1]").arg(bodyText), error);
+        di<ServiceConnectionHealth>()->markRabbitDecodeError(QString::fromUtf8(error.what()));
+        di<ErrorReporter>()->captureException(error);
+    }
+}
+
 QCoro::Task<> ServiceRabbit::onDispose() {
-    co_return;
+    auto& s = *state_;
+    s.isDisposed = true;
+    State::cancel(s.recoverRetryTimer);
+    State::cancel(s.disconnectTimer);
+    co_await stopListen();
 }

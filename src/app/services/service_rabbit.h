@@ -1,17 +1,28 @@
 #pragma once
 
 #include "app/models/connect.h"
+#include "app/services/amqp/amqp_error.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Receives the live order context from the broker: starts the connection keeper with the connect
 // answer's broker parameters, consumes the display's queue, applies accepted contexts and hands
 // configuration updates to the terminal session; recovers a broken link with a growing back-off.
 class ServiceRabbit {
 public:
+    static constexpr const char* componentKey = "guest-screen-app";
+    static constexpr const char* queueSuffix = "-guest-screen-app";
+
+    // Reads the registered ToolsClock.
     ServiceRabbit();
     ~ServiceRabbit();
+    ServiceRabbit(const ServiceRabbit&) = delete;
+    ServiceRabbit& operator=(const ServiceRabbit&) = delete;
 
     // Completes when the consumer runs; fails when the first attempt ends in an error or a
     // disconnect. Single-flight.
@@ -25,7 +36,42 @@ public:
     bool isConnected() const;
     QCoro::Task<> onDispose();
 
+    // The keeper's callbacks: channel ready (after the settling delay), link closed, error.
+    QCoro::Task<> onConnected();
+    void onDisconnected();
+    void onError(const AmqpError& error);
+
+    // One delivered message body: decides whether it is for this display and newer than what is
+    // shown, then applies it. Never throws.
+    void onMessage(const QByteArray& body);
+
+    // The queue of this display: terminal identifier + "-guest-screen-app".
+    static QString queueName(const QString& terminalId);
+    // 2^n seconds for the n-th failed recovery, kept within 2..60 s.
+    static std::chrono::seconds recoverRetryDelay(int attempt);
+
+    // Steady-clock nanoseconds at which the broker worker received the message handled last (0
+    // before the first); read by the intake benchmark.
+    qint64 lastReceivedAtNs() const;
+
+    std::optional<QDateTime> prevCreatedAt() const;
+    int recoverAttempt() const;
+    bool isContextResyncRequired() const;
+
+    // The full reconnect of the terminal session; replaceable so the recovery can be exercised
+    // on its own.
+    std::function<QCoro::Task<>(QString source)> reconnectFull;
+
 private:
     struct State;
+
+    QCoro::Task<> startListenImpl(RabbitMQConfig config);
+    void onConsumerEnded(const QString& queue, quint64 consumerGeneration,
+                         const std::optional<AmqpError>& error);
+    void markContextResyncRequired();
+    QCoro::Task<> resyncContextAfterReconnect();
+    void scheduleRecoverFromDisconnect();
+    void scheduleRecoverRetry();
+
     std::unique_ptr<State> state_;
 };

@@ -5,6 +5,7 @@
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_display_scale.h"
+#include "app/services/service_log_sender.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
@@ -77,6 +78,7 @@ void ScreenHome::mount() {
     if (mounted_)
         return;
     mounted_ = true;
+    di<ServiceLogSender>()->init();
     auto scale = di<ServiceDisplayScale>();
     scale_ = scale;
     scaleListenerId_ = scale->addListener([this] { ext::redrawIfMounted(this, [this] { redraw(); }); });

@@ -12,6 +12,9 @@ struct AmqpMessage {
     QString routingKey;
     quint64 deliveryTag = 0;
     bool redelivered = false;
+    // Steady-clock nanoseconds at which the worker thread took the message off the socket; lets a
+    // measurement see how long the UI thread took to act on it.
+    qint64 receivedAtNs = 0;
 };
 
 Q_DECLARE_METATYPE(AmqpMessage)

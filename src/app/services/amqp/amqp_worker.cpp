@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <amqp_tcp_socket.h>
+#include <chrono>
 
 // struct timeval, which the library's time-outs take.
 #ifdef _WIN32
@@ -145,11 +146,20 @@ void AmqpConnectionWorker::open(quint64 request, quint64 serial) {
 
     const QByteArray nameKey("connection_name");
     const QByteArray name = settings_.connectionName.toUtf8();
-    amqp_table_entry_t entry{};
-    entry.key = bytes(nameKey);
-    entry.value.kind = AMQP_FIELD_KIND_UTF8;
-    entry.value.value.bytes = bytes(name);
-    amqp_table_t properties{1, &entry};
+    // Without this capability the broker never says that it cancelled the consumer (the queue
+    // was deleted), and the display would wait on a dead consumer.
+    amqp_table_entry_t capability{};
+    capability.key = amqp_cstring_bytes("consumer_cancel_notify");
+    capability.value.kind = AMQP_FIELD_KIND_BOOLEAN;
+    capability.value.value.boolean = 1;
+    amqp_table_entry_t entries[2]{};
+    entries[0].key = bytes(nameKey);
+    entries[0].value.kind = AMQP_FIELD_KIND_UTF8;
+    entries[0].value.value.bytes = bytes(name);
+    entries[1].key = amqp_cstring_bytes("capabilities");
+    entries[1].value.kind = AMQP_FIELD_KIND_TABLE;
+    entries[1].value.value.table = amqp_table_t{1, &capability};
+    amqp_table_t properties{2, entries};
 
     const amqp_rpc_reply_t reply = amqp_login_with_properties(
         connection_, settings_.virtualHost.toUtf8().constData(), settings_.channelMax, settings_.maxFrameSize,
@@ -320,6 +330,9 @@ void AmqpConnectionWorker::poll() {
     const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &envelope, &wait, 0);
     if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
         AmqpMessage message;
+        message.receivedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
         message.body = bytesOf(envelope.message.body);
         message.consumerTag = text(envelope.consumer_tag);
         message.exchange = text(envelope.exchange);
