@@ -16,7 +16,11 @@
 #include "support/libs/logger/log.h"
 #include "support/libs/logger/qt_message_handler.h"
 #include "support/tools/tools_device.h"
+#include "support/ui/tools_flushbar.h"
+#include "support/ui/tools_navigator.h"
+#include "support/ui/tools_progress_indicator.h"
 #include "views/home/screen_home.h"
+#include "views/widgets/designed/widget_app_progress_overlay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -57,6 +61,10 @@ QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments) 
         window->setWindowFlag(Qt::FramelessWindowHint);
         if (QScreen* screen = QGuiApplication::primaryScreen())
             window->setGeometry(screen->geometry());
+        // Dialogs, toasts and the progress overlay lie over the root view.
+        di<ToolsNavigator>()->setRoot(window);
+        di<ToolsFlushbar>()->setRoot(window);
+        di<ToolsProgressIndicator>()->build(window);
         window->showFullScreen();
     });
 }
@@ -74,6 +82,8 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
     device->setStatusBarDark();
 
     co_await AppSupport::init();
+    di<ToolsProgressIndicator>()->setBuilder(
+        [](QWidget* parent) { return new WidgetAppProgressOverlay(parent); });
     // Fonts, translations, the brand build configuration and its assets.
     co_await ZorvanSetup::start();
 

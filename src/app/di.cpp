@@ -19,6 +19,8 @@
 #include "support/app/support_di.h"
 #include "support/libs/error_reporting/sentry_error_reporter.h"
 #include "support/libs/rest/feedback.h"
+#include "support/ui/alert_presenter_dialogs.h"
+#include "support/ui/tools_progress_indicator.h"
 
 QCoro::Task<> setupDI() {
     auto& registry = ServiceRegistry::instance();

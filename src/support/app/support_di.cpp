@@ -12,6 +12,9 @@
 #include "support/tools/tools_mapper.h"
 #include "support/tools/tools_storage.h"
 #include "support/tools/tools_version_checker.h"
+#include "support/ui/tools_flushbar.h"
+#include "support/ui/tools_navigator.h"
+#include "support/ui/tools_progress_indicator.h"
 #include "support/utils/utils_timer.h"
 #include "support/wrappers/wrapper_package_info.h"
 #include "support/wrappers/wrapper_platform.h"
@@ -23,6 +26,8 @@ QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalL
     registry.registerLazySingleton<ToolsDelay>([] { return std::make_shared<ToolsDelay>(); });
     registry.registerLazySingleton<ToolsStorage>(
         [] { return std::make_shared<ToolsStorage>(AppSupport::dataDir()); });
+    registry.registerLazySingleton<ToolsFlushbar>([] { return std::make_shared<ToolsFlushbar>(); });
+    registry.registerLazySingleton<ToolsNavigator>([] { return std::make_shared<ToolsNavigator>(); });
     registry.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     registry.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     registry.registerLazySingleton<ToolsMapper>([] { return std::make_shared<ToolsMapper>(); });
@@ -30,6 +35,8 @@ QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalL
     registry.registerLazySingleton<ToolsVersionChecker>(
         [] { return std::make_shared<ToolsVersionChecker>(); });
     registry.registerLazySingleton<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
+    registry.registerLazySingleton<ToolsProgressIndicator>(
+        [] { return std::make_shared<ToolsProgressIndicator>(); });
     registry.registerFactory<WrapperPlatform>([] { return std::make_shared<WrapperPlatform>(); });
     registry.registerFactory<WrapperPackageInfo>([] { return std::make_shared<WrapperPackageInfo>(); });
     registry.registerFactoryParam<UtilsTimer, std::chrono::milliseconds, std::function<void(UtilsTimer&)>>(

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QWidget>
+#include <optional>
+
+struct WidgetAppDividerOptions {
+    QMargins margin;
+    std::optional<QColor> color;
+    std::optional<double> thickness; // the design's divider size when absent
+    bool vertical = false;
+    bool strong = false;
+};
+
+// A thin filled line in the design's divider colour; horizontal unless vertical.
+class WidgetAppDivider : public QWidget {
+public:
+    using Options = WidgetAppDividerOptions;
+
+    explicit WidgetAppDivider(Options options = Options(), QWidget* parent = nullptr);
+
+    void setColor(std::optional<QColor> color);
+    // The colour and thickness in force under the current design.
+    QColor effectiveColor() const;
+    double effectiveThickness() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Options options_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+// An SVG asset painted in one colour (its shape filled with the colour) at a given width.
+class WidgetAppIcon : public QWidget {
+public:
+    WidgetAppIcon(QString assetPath, double width, std::optional<QColor> color = std::nullopt,
+                  std::function<void()> onTap = {}, QWidget* parent = nullptr);
+
+    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+    QColor effectiveColor() const;
+    // The tinted picture at the given pixel size; null when the asset cannot be drawn.
+    QImage render(const QSize& size) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString assetPath_;
+    double width_;
+    std::optional<QColor> color_;
+    std::function<void()> onTap_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+// A full-width box that shimmers while its content loads.
+class WidgetShimmerPlaceholder : public QWidget {
+public:
+    explicit WidgetShimmerPlaceholder(double height, QWidget* parent = nullptr);
+
+    // The preset colour at 30 % (base) and 60 % (highlight).
+    static QColor baseColor();
+    static QColor highlightColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVariantAnimation sweep_;
+};
