@@ -173,6 +173,10 @@ std::chrono::seconds ServiceRabbit::recoverRetryDelay(int attempt) {
 std::optional<QDateTime> ServiceRabbit::prevCreatedAt() const {
     return state_->prevCreatedAt;
 }
+QString ServiceRabbit::connectionName() const {
+    return state_->keeper ? state_->keeper->client()->settings().connectionName : QString();
+}
+
 qint64 ServiceRabbit::lastReceivedAtNs() const {
     return state_->lastReceivedAtNs;
 }

@@ -53,6 +53,8 @@ public:
     // Steady-clock nanoseconds at which the broker worker received the message handled last (0
     // before the first); read by the intake benchmark.
     qint64 lastReceivedAtNs() const;
+    // The broker connection's name as the broker lists it; empty before the first start.
+    QString connectionName() const;
 
     std::optional<QDateTime> prevCreatedAt() const;
     int recoverAttempt() const;

@@ -144,6 +144,9 @@ void ScreenHome::redraw() {
         payment_->raise();
     layoutChildren();
     main_->update();
+    // They rebuild from the context and the design in force (a colour-only design change too).
+    order_->refresh();
+    payment_->refresh();
     order_->update();
     client_->update();
     anonym_->update();

@@ -1,31 +1,299 @@
 #include "views/order/dialog_payment.h"
 
+#include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
+#include "views/order/order_view_state.h"
+#include "views/widgets/designed/widget_app_icon.h"
+#include "views/widgets/designed/widget_app_progress_indicator.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr double kCardRadius = 20;
+
+QColor cardColor() {
+    return configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+}
+
+TextStyle titleStyle() {
+    return textSwitch(
+        [](const DesignConfigBasic& c) {
+            TextStyle style = c.styleName40.withColor(c.color101010);
+            style.height = 1;
+            return style;
+        },
+        [](const DesignConfigClassic& c) { return c.styleName50.withColor(c.colorBasicD8D8D8); },
+        [](const DesignConfigModern& c) {
+            TextStyle style = c.styleName42.withColor(isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020);
+            style.wght = 800;
+            return style;
+        });
+}
+
+TextStyle messageStyle() {
+    return textSwitch(
+        [](const DesignConfigBasic& c) {
+            TextStyle style = c.styleMedium20.withColor(c.color101010);
+            style.wght = 500;
+            style.wdth = 80;
+            return style;
+        },
+        [](const DesignConfigClassic& c) { return c.styleMedium20.withColor(c.colorBasicD8D8D8); },
+        [](const DesignConfigModern& c) {
+            return c.styleMedium20.withColor(isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020);
+        });
+}
+
+QColor generalColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+                        [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
+}
+
+QColor successColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorSuccess42AF00; },
+                        [](const DesignConfigClassic& c) { return c.colorSuccess51CF5E; },
+                        [](const DesignConfigModern& c) { return c.colorSuccess027F00; });
+}
+
+void styleLabel(QLabel* label, const TextStyle& style) {
+    label->setFont(style.toFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color.value_or(QColor(Qt::black)));
+    label->setPalette(palette);
+}
+
+// The text broken to the width, cut with an ellipsis after `maxLines` lines.
+QString elideToLines(QString text, const QFont& font, double width, int maxLines) {
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == maxLines) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            lines << QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+PaymentCardContent PaymentCardContent::of(const Order& order) {
+    PaymentCardContent content;
+    content.paid = order.isPayed();
+    content.title = toUpperCaseIfDefault(content.paid ? AppTranslates::dialogPaymentSuccessTitle
+                                                      : AppTranslates::dialogPaymentTitle);
+    if (!content.paid) {
+        content.message = toString(AppTranslates::dialogPaymentMessage);
+        return content;
+    }
+    if (order.client && !order.client->name.isEmpty()) {
+        content.message = toString(AppTranslates::dialogPaymentSuccessMessageClientName);
+        const qsizetype at = content.message.indexOf(QStringLiteral("%s"));
+        if (at >= 0)
+            content.message.replace(at, 2, order.client->name);
+    } else {
+        content.message = toString(AppTranslates::dialogPaymentSuccessMessageAnonym);
+    }
+    if (order.client && order.loyalty.orderPointsEarned >= 1) {
+        content.pointsEarned = order.loyalty.orderPointsEarned;
+        content.bonusWord = pluralBonus(static_cast<double>(*content.pointsEarned)).toLower();
+    }
+    return content;
+}
+
+DialogPayment::DialogPayment(QWidget* parent)
+    : QWidget(parent)
+    , card_(new QWidget(this))
+    , title_(new QLabel(card_))
+    , message_(new QLabel(card_))
+    , bonus_(new QLabel(card_))
+    , check_(new WidgetAppIcon(QStringLiteral("assets/icons/promo_done.svg"), ext::f(50), std::nullopt, {},
+                               card_))
+    , progress_(new WidgetAppProgressIndicator(card_))
+    , gapAfterTitle_(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
+    , gapAfterMessage_(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
+    , gapAfterIcon_(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed)) {
+    auto* column = new QVBoxLayout(card_);
+    column->setSpacing(0);
+    title_->setAlignment(Qt::AlignCenter);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    bonus_->setAlignment(Qt::AlignCenter);
+    bonus_->setTextFormat(Qt::RichText);
+
+    auto* messageBlock = new QWidget(card_);
+    auto* messageColumn = new QVBoxLayout(messageBlock);
+    messageColumn->setContentsMargins(0, 0, 0, 0);
+    messageColumn->setSpacing(0);
+    messageColumn->addStretch();
+    messageColumn->addWidget(message_);
+    messageColumn->addWidget(bonus_);
+    messageColumn->addStretch();
+    messageBlock->setMinimumHeight(qRound(ext::h(70)));
+
+    column->addWidget(title_);
+    column->addItem(gapAfterTitle_);
+    column->addWidget(messageBlock);
+    column->addItem(gapAfterMessage_);
+    column->addWidget(check_, 0, Qt::AlignHCenter);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    column->addItem(gapAfterIcon_);
+
+    refresh();
+}
+
+void DialogPayment::refresh() {
+    shownState_ = orderViewStateKey();
+    const AppContext* context = di<ServiceAppContext>()->context();
+    content_ = PaymentCardContent::of(context && context->order ? *context->order : Order{});
+    const bool bonus = content_.pointsEarned.has_value();
+
+    const TextStyle title = titleStyle();
+    const TextStyle message = messageStyle();
+    styleLabel(title_, title);
+    styleLabel(message_, message);
+    styleLabel(bonus_, message);
+    fullTitle_ = content_.title;
+    message_->setText(content_.message);
+    if (bonus) {
+        // The number stands out at 24/20 of the message size.
+        const double size = message.size.value_or(ext::f(20)) * 24.0 / 20.0;
+        bonus_->setText(
+            QStringLiteral("<span style=\"color:%1; font-size:%2px; line-height:110%;\">+%3</span> %4")
+                .arg(generalColor().name(), QString::number(qRound(size)),
+                     QString::number(*content_.pointsEarned), content_.bonusWord.toHtmlEscaped()));
+    } else {
+        bonus_->clear();
+    }
+    bonus_->setVisible(bonus);
+
+    // The icon takes its tint when built, so a new tint builds it anew. This may run while the card
+    // paints, so the old icon goes later.
+    if (check_->effectiveColor() != successColor()) {
+        auto* column = static_cast<QVBoxLayout*>(card_->layout());
+        const int checkIndex = column->indexOf(check_);
+        column->removeWidget(check_);
+        check_->hide();
+        check_->deleteLater();
+        check_ = new WidgetAppIcon(QStringLiteral("assets/icons/promo_done.svg"), ext::f(50), successColor(),
+                                   {}, card_);
+        column->insertWidget(checkIndex, check_, 0, Qt::AlignHCenter);
+    }
+    check_->setVisible(content_.paid);
+    progress_->setVisible(!content_.paid);
+    progress_->setFixedHeight(qRound(ext::f(50)));
+    progress_->setMinimumWidth(qRound(ext::f(50)));
+    gapAfterTitle_->changeSize(0, qRound(ext::h(bonus ? 18 : 10)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    gapAfterMessage_->changeSize(0, qRound(ext::h(bonus ? 26 : 40)), QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+    gapAfterIcon_->changeSize(0, qRound(ext::h(40)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    card_->layout()->invalidate();
+    placeCard();
+    update();
+}
+
+void DialogPayment::placeCard() {
+    const int margin = qRound(ext::f(30));
+    card_->layout()->setContentsMargins(margin, margin, margin, margin);
+    const QFont titleFont = title_->font();
+    const double titleWidth =
+        QFontMetricsF(titleFont).horizontalAdvance(QString(fullTitle_).replace('\n', ' '));
+    const double messageWidth = QFontMetricsF(message_->font()).horizontalAdvance(message_->text());
+    const double bonusWidth = bonus_->isVisibleTo(card_) ? bonus_->sizeHint().width() : 0;
+    const double widest = std::max({titleWidth, messageWidth, bonusWidth}) + 2 * margin + 2;
+    const double available = std::max(ext::f(350), width() - 2 * ext::w(40));
+    const int cardWidth = qRound(std::clamp(widest, ext::f(350), available));
+    title_->setText(elideToLines(fullTitle_, titleFont, cardWidth - 2 * margin, 2));
+    card_->layout()->activate();
+    const int cardHeight = card_->layout()->totalHeightForWidth(cardWidth) > 0
+                               ? card_->layout()->totalHeightForWidth(cardWidth)
+                               : card_->sizeHint().height();
+    card_->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+}
+
+void DialogPayment::showEvent(QShowEvent* event) {
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void DialogPayment::resizeEvent(QResizeEvent* event) {
+    placeCard();
+    QWidget::resizeEvent(event);
+}
+
+QColor DialogPayment::backdropColor() const {
+    return configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
+                        [](const DesignConfigClassic& c) {
+                            QColor color = c.colorSuperDark303030;
+                            color.setAlpha(204);
+                            return color;
+                        },
+                        [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
+}
 
 void DialogPayment::paintEvent(QPaintEvent*) {
-    const AppContext* context = di<ServiceAppContext>()->context();
-    const bool paid = context && context->order && context->order->isPayed();
-
+    if (orderViewStateKey() != shownState_)
+        refresh();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0, 0, 0, 102));
-    const QSizeF cardSize(ext::w(480), ext::h(260));
-    const QRectF card(QPointF(width() / 2.0 - cardSize.width() / 2, height() / 2.0 - cardSize.height() / 2),
-                      cardSize);
+    painter.fillRect(rect(), backdropColor());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(card, ext::w(24), ext::w(24));
+    painter.setBrush(cardColor());
+    painter.drawRoundedRect(QRectF(card_->geometry()), kCardRadius, kCardRadius);
+}
 
-    QFont font = painter.font();
-    font.setPixelSize(qMax(1, qRound(ext::f(30))));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0x30, 0x30, 0x30));
-    painter.drawText(card, Qt::AlignCenter | Qt::TextWordWrap,
-                     ext::toUpperCaseIfDefault(paid ? QStringLiteral("Спасибо за заказ!")
-                                                    : QStringLiteral("Ожидаем оплату")));
+QString DialogPayment::titleText() const {
+    return title_->text();
+}
+
+QString DialogPayment::messageText() const {
+    return message_->text();
+}
+
+QString DialogPayment::bonusText() const {
+    return bonus_->text();
+}
+
+bool DialogPayment::isBonusShown() const {
+    return !bonus_->isHidden();
+}
+
+bool DialogPayment::isProgressShown() const {
+    return !progress_->isHidden();
+}
+
+bool DialogPayment::isCheckShown() const {
+    return !check_->isHidden();
+}
+
+int DialogPayment::gapAfterTitle() const {
+    return gapAfterTitle_->sizeHint().height();
+}
+
+int DialogPayment::gapAfterMessage() const {
+    return gapAfterMessage_->sizeHint().height();
+}
+
+QRect DialogPayment::cardGeometry() const {
+    return card_->geometry();
 }

@@ -374,11 +374,10 @@ TEST_F(ServiceRabbitBrokerTest, DeletedQueueAsksForFullReconnectAndMarksResync) 
 
 TEST_F(ServiceRabbitBrokerTest, ClosedConnectionRecoversAfterTheDelayAndResyncsOnTheNextConsumer) {
     start();
-    QString name;
-    for (const QString& candidate : connectionHeartbeats().keys())
-        if (candidate.endsWith("_guest-screen-app"))
-            name = candidate;
-    ASSERT_FALSE(name.isEmpty());
+    // Its own connection: other tests may hold connections to the same broker at the same time.
+    const QString name = rabbit->connectionName();
+    ASSERT_TRUE(name.endsWith("_guest-screen-app"));
+    ASSERT_TRUE(pumpUntil([&] { return connectionHeartbeats().contains(name); }));
     closeConnection(name);
     ASSERT_TRUE(pumpUntil([&] { return logged("An error occurred: "); }));
     // The consumer died with the connection: recovery is asked for at once.

@@ -1,0 +1,180 @@
+#include "views/order/widget_order_summary.h"
+
+#include "app/app_translates.h"
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/tools/tools_mapper_decimal.h"
+#include "support/tools/tools_mapper.h"
+#include "views/widgets/designed/widget_app_divider.h"
+#include "views/widgets/widget_animated_counter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRouble = QStringLiteral(" ₽");
+
+double toDouble(const Decimal& value) {
+    return value.toFraction().get_d();
+}
+
+QColor textColor() {
+    return configSwitch(
+        [](const DesignConfigBasic& c) { return c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+}
+
+QColor highlightColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                        [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
+                        [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
+}
+
+QColor mutedColor() {
+    return configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorDark606060; },
+        [](const DesignConfigClassic& c) { return c.colorDark808080; },
+        // The modern panel is dark in the light theme, where the dark muted colour would vanish.
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicD0D0D0 : c.colorDark583030; });
+}
+
+TextStyle lineStyle() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
+                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
+                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+}
+
+TextStyle mediumStyle() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
+                      [](const DesignConfigClassic& c) { return c.styleMedium20; },
+                      [](const DesignConfigModern& c) { return c.styleMedium20; });
+}
+
+void styleLabel(QLabel* label, const TextStyle& style, const QColor& color) {
+    label->setFont(style.toFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QLabel* addLine(QVBoxLayout* column, QLabel* label, QWidget* value) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label, 1);
+    row->addWidget(value, 0, Qt::AlignRight | Qt::AlignVCenter);
+    column->addLayout(row);
+    return label;
+}
+
+} // namespace
+
+OrderSummaryLines OrderSummaryLines::of(const Order& order, RoundingRule rule) {
+    OrderSummaryLines lines;
+    lines.orderSum = ToolsMapperDecimal::roundPrice_optionalDot(order.getTotalPrice()) + kRouble;
+    lines.discount = toDouble(order.discountAmount);
+    lines.discountPrecision = ToolsMapperDecimal::decimalPlaces(order.discountAmount);
+    lines.discountHighlighted = order.discountAmount > Decimal();
+    lines.discountPrefix = lines.discountHighlighted ? QStringLiteral("—") : QString();
+    lines.pointsSpent = ToolsMapper::roundPrice_optionalDot(order.loyalty.orderPointsSpent);
+    lines.pointsHighlighted = order.loyalty.orderPointsSpent > 0;
+    lines.amountDue = WidgetOrderSummary::amountDue(order, rule);
+    lines.amountDuePrecision = ToolsMapperDecimal::decimalPlaces(lines.amountDue);
+    return lines;
+}
+
+Decimal WidgetOrderSummary::amountDue(const Order& order, RoundingRule rule) {
+    // Points pay like money, to the kopeck.
+    const QByteArray points = QByteArray::number(order.loyalty.orderPointsSpent, 'f', 2);
+    const Decimal spent = Decimal::parse(points.toStdString()).value_or(Decimal());
+    return ToolsMapperDecimal::roundByRule(order.getTotalPrice() - order.discountAmount - spent, rule);
+}
+
+WidgetOrderSummary::WidgetOrderSummary(QWidget* parent)
+    : QWidget(parent)
+    , nameLabel_(new QLabel(this))
+    , discountLabel_(new QLabel(this))
+    , pointsLabel_(new QLabel(this))
+    , totalLabel_(new QLabel(this))
+    , orderSum_(new QLabel(this))
+    , discount_(new WidgetAnimatedCounter(
+          WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral(" "), kRouble), 2000, this))
+    , points_(new QLabel(this))
+    , amountDue_(new WidgetAnimatedCounter(
+          WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral("."), kRouble), 2000, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    addLine(column, nameLabel_, orderSum_);
+    column->addSpacing(qRound(ext::h(9)));
+    column->addWidget(new WidgetAppDivider({}, this));
+    column->addSpacing(qRound(ext::h(9)));
+    addLine(column, discountLabel_, discount_);
+    column->addSpacing(qRound(ext::h(10)));
+    column->addWidget(new WidgetAppDivider({}, this));
+    column->addSpacing(qRound(ext::h(10)));
+    addLine(column, pointsLabel_, points_);
+    column->addSpacing(qRound(ext::h(9)));
+    column->addWidget(new WidgetAppDivider({}, this));
+    column->addSpacing(qRound(ext::h(9)));
+    addLine(column, totalLabel_, amountDue_);
+    for (QWidget* line : {static_cast<QWidget*>(nameLabel_), static_cast<QWidget*>(discountLabel_),
+                          static_cast<QWidget*>(pointsLabel_)})
+        line->setMinimumHeight(qRound(ext::h(20)));
+    applyDesign();
+}
+
+void WidgetOrderSummary::setOrder(const Order& order, RoundingRule rule) {
+    lines_ = OrderSummaryLines::of(order, rule);
+    orderSum_->setText(lines_.orderSum);
+    discount_->setFormatter(WidgetAnimatedCounter::numberFormatter(
+        lines_.discountPrefix, lines_.discountPrecision, QStringLiteral(" "), kRouble));
+    discount_->setValue(lines_.discount);
+    points_->setText(lines_.pointsSpent);
+    amountDue_->setFormatter(
+        WidgetAnimatedCounter::numberFormatter({}, lines_.amountDuePrecision, QStringLiteral("."), kRouble));
+    amountDue_->setValue(toDouble(lines_.amountDue));
+    applyDesign();
+}
+
+void WidgetOrderSummary::applyDesign() {
+    const TextStyle line = lineStyle();
+    const QColor text = textColor();
+    nameLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryName));
+    discountLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryDiscount));
+    pointsLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryPoints));
+    totalLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryTotal));
+    for (QLabel* label : {nameLabel_, discountLabel_, pointsLabel_, orderSum_})
+        styleLabel(label, line, text);
+    styleLabel(points_, line, pointsColor());
+    discount_->setTextStyle(line.withColor(discountColor()));
+    const TextStyle medium = mediumStyle();
+    styleLabel(totalLabel_, medium, text);
+    amountDue_->setTextStyle(medium.withColor(text));
+}
+
+QString WidgetOrderSummary::orderSumText() const {
+    return orderSum_->text();
+}
+
+QString WidgetOrderSummary::discountText() const {
+    return discount_->text();
+}
+
+QString WidgetOrderSummary::pointsText() const {
+    return points_->text();
+}
+
+QString WidgetOrderSummary::amountDueText() const {
+    return amountDue_->text();
+}
+
+QColor WidgetOrderSummary::discountColor() const {
+    return lines_.discountHighlighted ? highlightColor() : mutedColor();
+}
+
+QColor WidgetOrderSummary::pointsColor() const {
+    return lines_.pointsHighlighted ? highlightColor() : mutedColor();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/models/app_context.h"
+
+#include <QWidget>
+
+class QLabel;
+class WidgetAnimatedCounter;
+
+// What the summary shows for one order, before any look is applied.
+struct OrderSummaryLines {
+    QString orderSum; // "1 000 ₽"
+    double discount = 0;
+    int discountPrecision = 0;
+    QString discountPrefix; // an em dash when there is a discount
+    bool discountHighlighted = false;
+    QString pointsSpent; // "50.5"
+    bool pointsHighlighted = false;
+    Decimal amountDue;
+    int amountDuePrecision = 0;
+
+    static OrderSummaryLines of(const Order& order, RoundingRule rule);
+};
+
+// The bottom of the order panel: order sum, discount, points spent and the amount due, which
+// counts to its new value whenever the order changes.
+class WidgetOrderSummary : public QWidget {
+public:
+    explicit WidgetOrderSummary(QWidget* parent = nullptr);
+
+    // Sum less discount less points spent (as kopecks), rounded by the rule.
+    static Decimal amountDue(const Order& order, RoundingRule rule);
+
+    void setOrder(const Order& order, RoundingRule rule);
+    // Restyles every line under the design in force.
+    void applyDesign();
+
+    QString orderSumText() const;
+    QString discountText() const;
+    QString pointsText() const;
+    QString amountDueText() const;
+    QColor discountColor() const;
+    QColor pointsColor() const;
+    WidgetAnimatedCounter* amountDueCounter() const { return amountDue_; }
+    WidgetAnimatedCounter* discountCounter() const { return discount_; }
+
+private:
+    QLabel* nameLabel_;
+    QLabel* discountLabel_;
+    QLabel* pointsLabel_;
+    QLabel* totalLabel_;
+    QLabel* orderSum_;
+    WidgetAnimatedCounter* discount_;
+    QLabel* points_;
+    WidgetAnimatedCounter* amountDue_;
+    OrderSummaryLines lines_;
+};
