@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "app/app_translates.h"
 
-// The user-facing texts of the API layer. Each is read when needed through a provider, so that the
-// brand's texts can take over from the built-in defaults.
+#include <QString>
+
+// The user-facing texts of the API layer: the brand's text when it has one, else the built-in
+// default (read when needed, so a brand loaded later takes over).
 struct ApiTexts {
-    static inline std::function<QString()> errorConnection = [] {
-        return QStringLiteral("Не удалось подключиться к интернету");
-    };
-    static inline std::function<QString()> errorUnknown = [] {
-        return QStringLiteral("Что-то пошло не так");
-    };
-    static inline std::function<QString()> authErrorTitle = [] {
-        return QStringLiteral("Не удалось войти в аккаунт");
-    };
+    static QString errorConnection() { return toString(AppTranslates::errorConnection); }
+    static QString errorUnknown() { return toString(AppTranslates::errorUnknown); }
+    static QString authErrorTitle() { return toString(AppTranslates::authErrorTitle); }
 };
