@@ -6,6 +6,7 @@
 
 void ServiceAppContext::setContext(AppContext context) {
     context_ = std::move(context);
+    ++revision_;
     di<ToolsEventBus>()->post(EventAppContextChanged{});
 }
 

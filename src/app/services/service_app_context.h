@@ -13,9 +13,14 @@ public:
     // Replaces the context whole and posts one EventAppContextChanged, even for an identical record.
     void setContext(AppContext context);
     // Forgets the context without an event; the caller resets the navigation itself.
-    void clear() { context_.reset(); }
+    void clear() {
+        context_.reset();
+        ++revision_;
+    }
     // None at start and after clear.
     const AppContext* context() const { return context_ ? &*context_ : nullptr; }
+    // Moves on every setContext and clear, so views can tell cheaply that the context changed.
+    quint64 revision() const { return revision_; }
 
     // Promotions of the current order, in received order, without those whose image failed.
     QList<Promotion> getPromotions() const;
@@ -29,4 +34,5 @@ public:
 private:
     std::optional<AppContext> context_;
     QStringList failedImageUrls_;
+    quint64 revision_ = 0;
 };

@@ -1,11 +1,14 @@
 #include "views/home/screen_home.h"
 
+#include "app/app.h"
 #include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_log_sender.h"
+#include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
@@ -17,6 +20,7 @@
 #include "views/order/dialog_payment.h"
 #include "views/order/widget_order.h"
 #include "views/promo/widget_promo_bar.h"
+#include "views/widgets/designed/widget_app_scaffold.h"
 
 #include <QPainter>
 
@@ -28,6 +32,30 @@ std::function<void()>& firstFrameHook() {
 bool& bootstrapEnabled() {
     static bool enabled = false;
     return enabled;
+}
+
+QColor backgroundColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
+}
+
+QColor leftPanelColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
+}
+
+// Drops every "settings_pin" entry: the debug overlay is on the guest's screen.
+void dropSettingsPin(nlohmann::ordered_json& json) {
+    if (json.is_object()) {
+        json.erase("settings_pin");
+        for (auto& [key, value] : json.items())
+            dropSettingsPin(value);
+    } else if (json.is_array()) {
+        for (auto& value : json)
+            dropSettingsPin(value);
+    }
 }
 } // namespace
 
@@ -46,7 +74,8 @@ void ScreenHome::setFirstFrameHook(std::function<void()> hook) {
 ScreenHome::ScreenHome(QWidget* parent)
     : QWidget(parent)
     , idle_(new WidgetIdle(this))
-    , main_(new QWidget(this))
+    , scaffold_(new WidgetAppScaffold(new QWidget, backgroundColor(), std::nullopt, false, this))
+    , main_(scaffold_->body())
     , leftPanel_(new QWidget(main_))
     , client_(new WidgetClient(leftPanel_))
     , anonym_(new WidgetAnonym(leftPanel_))
@@ -54,7 +83,8 @@ ScreenHome::ScreenHome(QWidget* parent)
     , order_(new WidgetOrder(main_))
     , payment_(new DialogPayment(this))
     , bootstrap_(std::make_unique<HomeBootstrap>([this] { return mounted_; })) {
-    setObjectName("HomeScreen_ScaffoldKey");
+    scaffold_->setObjectName(QStringLiteral("HomeScreen_ScaffoldKey"));
+    leftPanel_->setAutoFillBackground(true);
     hideServiceButtonsTimer_.setSingleShot(true);
     connect(&hideServiceButtonsTimer_, &QTimer::timeout, this, [this] {
         showServiceButtons_ = false;
@@ -112,7 +142,7 @@ void ScreenHome::redraw() {
 
     if (context && !orderOpened && !contexts->getGreetingPromoImages().isEmpty()) {
         mode_ = Mode::Idle;
-        main_->hide();
+        scaffold_->hide();
         payment_->hide();
         idle_->show();
         idle_->update();
@@ -138,7 +168,11 @@ void ScreenHome::redraw() {
 
     const bool payment =
         context && (context->isPaymentScreen() || (context->order && context->order->isPayed()));
-    main_->show();
+    scaffold_->setBackgroundColor(backgroundColor());
+    QPalette palette = leftPanel_->palette();
+    palette.setColor(QPalette::Window, leftPanelColor());
+    leftPanel_->setPalette(palette);
+    scaffold_->show();
     payment_->setVisible(payment);
     if (payment)
         payment_->raise();
@@ -164,6 +198,7 @@ void ScreenHome::layoutChildren() {
     const QRect area = rect();
     idle_->setGeometry(area);
     payment_->setGeometry(area);
+    scaffold_->setGeometry(area);
     main_->setGeometry(area);
 
     // Flex 540 : 484 on wide screens, halves on square ones.
@@ -213,9 +248,25 @@ void ScreenHome::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
 }
 
+ScreenHome::DebugPayload ScreenHome::onDebugTap() const {
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    const auto terminals = di<ServiceTerminals>();
+    data["terminalId"] = terminals->terminalId().toStdString();
+    if (const auto& connect = terminals->connectData()) {
+        nlohmann::ordered_json config = connect->config.toJson();
+        dropSettingsPin(config);
+        data["config"] = std::move(config);
+    } else {
+        data["config"] = nullptr;
+    }
+    const AppContext* context = di<ServiceAppContext>()->context();
+    data["context"] = context ? context->toJson() : nlohmann::ordered_json(nullptr);
+    data["startPayloadData"] =
+        App::startPayloadData ? App::startPayloadData->toJson() : nlohmann::ordered_json(nullptr);
+    return {QStringLiteral("ScreenHomeState"), std::move(data)};
+}
+
 void ScreenHome::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xF2, 0xF2, 0xF2));
     if (!firstFramePainted_) {
         firstFramePainted_ = true;
         // After the frame, not inside it: the hook may start long work.

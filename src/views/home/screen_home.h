@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 class EventBusSubscriberBase;
 class ServiceDisplayScale;
@@ -16,6 +17,7 @@ class WidgetPromoBar;
 class WidgetOrder;
 class DialogPayment;
 class HomeBootstrap;
+class WidgetAppScaffold;
 
 // The application's only screen. On every redraw it picks, from the current context, the idle
 // slide show or the main layout (loyalty panel and promotions on the left, the order on the
@@ -38,6 +40,17 @@ public:
     bool showServiceButtons() const { return showServiceButtons_; }
     // Left and right panel widths in pixels, as laid out last.
     QPair<int, int> panelWidths() const;
+    WidgetAppScaffold* scaffold() const { return scaffold_; }
+    WidgetOrder* order() const { return order_; }
+    QWidget* leftPanel() const { return leftPanel_; }
+
+    // What the debug overlay shows for this screen: the terminal identifier, the terminal
+    // configuration without its settings PIN, the context and the start payload.
+    struct DebugPayload {
+        QString label;
+        nlohmann::ordered_json data;
+    };
+    DebugPayload onDebugTap() const;
 
     // Double tap: shows the service buttons for 5 seconds, a second one hides them at once.
     void onDoubleTap();
@@ -75,6 +88,7 @@ private:
     std::shared_ptr<EventBusSubscriberBase> contextSubscription_;
 
     WidgetIdle* idle_;
+    WidgetAppScaffold* scaffold_;
     QWidget* main_;
     QWidget* leftPanel_;
     WidgetClient* client_;

@@ -6,10 +6,10 @@
 #include "support/app/service_registry.h"
 
 QString orderViewStateKey() {
-    const AppContext* context = di<ServiceAppContext>()->context();
+    const auto contexts = di<ServiceAppContext>();
     const auto design = di<ServiceZorvanDesign>();
     return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(context ? QString::fromStdString(context->toJsonString()) : QString())
+        .arg(contexts->revision())
         .arg(static_cast<int>(design->activePreset()))
         .arg(static_cast<int>(getColorTheme()))
         .arg(ext::toUpperCaseIfDefault(QStringLiteral("a")))

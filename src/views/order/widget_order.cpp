@@ -1,17 +1,28 @@
 #include "views/order/widget_order.h"
 
+#include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
-#include "app/tools/tools_mapper_decimal.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
-#include "views/order/order_view_state.h"
+#include "support/tools/tools_async.h"
+#include "views/dialogs/home_dialogs.h"
+#include "views/order/widget_order_list.h"
+#include "views/order/widget_order_loyalty.h"
 #include "views/order/widget_order_summary.h"
+#include "views/widgets/designed/widget_app_icon.h"
+#include "views/widgets/text_cut_report.h"
 
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
+
+const QString kSettingsIcon = QStringLiteral("assets/icons/settings.32.svg");
+const QString kDebugIcon = QStringLiteral("assets/icons/debug_report.32.svg");
 
 QColor panelColor() {
     return configSwitch(
@@ -20,97 +31,166 @@ QColor panelColor() {
         [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
 }
 
-QColor panelTextColor() {
+QColor titleBarColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
+}
+
+// Title text and service icons.
+QColor titleColor() {
     return configSwitch(
         [](const DesignConfigBasic& c) { return c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
         [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+}
+
+TextStyle titleStyle() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleName40.withSize(30); },
+                      [](const DesignConfigClassic& c) { return c.styleName50.withSize(36); },
+                      [](const DesignConfigModern& c) { return c.styleName42.withSize(30); });
+}
+
+const Order& currentOrder() {
+    static const Order empty;
+    const AppContext* context = di<ServiceAppContext>()->context();
+    return context && context->order ? *context->order : empty;
 }
 
 } // namespace
 
 WidgetOrder::WidgetOrder(QWidget* parent)
     : QWidget(parent)
-    , summary_(new WidgetOrderSummary(this)) {
+    , list_(new WidgetOrderList(this))
+    , loyalty_(new WidgetOrderLoyalty(this))
+    , summary_(new WidgetOrderSummary(this))
+    , debug_(new WidgetAppIcon(kDebugIcon, 32, std::nullopt, {}, this))
+    , settings_(new WidgetAppIcon(kSettingsIcon, 32, std::nullopt, {}, this)) {
+    debug_->setObjectName(QStringLiteral("WidgetOrder_Debug"));
+    settings_->setObjectName(QStringLiteral("WidgetOrder_Settings"));
+    debug_->setOnTap([this] { fireAndForget(onTapDebug()); });
+    settings_->setOnTap([this] { fireAndForget(onTapSettings()); });
+    debug_->hide();
+    settings_->hide();
+    priceWidth_.setOnComplete([this] {
+        // The widest amount is known: every cell takes it as its minimum.
+        ext::redrawIfMounted(this, [this] { list_->relayout(); });
+    });
     refresh();
 }
 
 void WidgetOrder::setShowServiceButtons(bool show) {
     showServiceButtons_ = show;
-    update();
+    layoutChildren();
+}
+
+QString WidgetOrder::titleText() const {
+    QString title = toUpperCaseIfDefault(AppTranslates::orderTitle);
+    if (order_.number)
+        title += QLatin1Char(' ') + *order_.number;
+    return title;
 }
 
 void WidgetOrder::refresh() {
-    shownState_ = orderViewStateKey();
-    const AppContext* context = di<ServiceAppContext>()->context();
-    summary_->setOrder(context && context->order ? *context->order : Order{},
-                       context ? context->roundingRule : RoundingRule::down);
-    const QRectF inner = innerRect();
-    const int height = summary_->sizeHint().height();
-    summary_->setGeometry(QRectF(inner.left(), inner.bottom() - height, inner.width(), height).toRect());
-    summary_->layout()->activate();
+    order_ = currentOrder();
+    const auto contexts = di<ServiceAppContext>();
+    const AppContext* context = contexts->context();
+
+    priceWidth_.reset();
+    int expected = 0;
+    for (const OrderItem& item : order_.orderItems)
+        expected += 1 + int(item.modifiers.size());
+    priceWidth_.setExpectedCount(expected);
+
+    debug_->setColor(titleColor());
+    settings_->setColor(titleColor());
+    loyalty_->setOrder(order_);
+    summary_->setOrder(order_, context ? context->roundingRule : RoundingRule::down);
+    layoutChildren();
+    list_->setOrderItems(order_.orderItems, priceWidth_);
+    if (isVisible() && contexts->revision() != shownRevision_)
+        list_->scheduleScrollToEnd();
     update();
 }
 
 void WidgetOrder::showEvent(QShowEvent* event) {
-    refresh();
+    // A panel that appears shows its order from the top.
+    shownRevision_ = di<ServiceAppContext>()->revision();
     QWidget::showEvent(event);
 }
 
 void WidgetOrder::resizeEvent(QResizeEvent* event) {
-    refresh();
     QWidget::resizeEvent(event);
+    layoutChildren();
 }
 
-QRectF WidgetOrder::innerRect() const {
-    return QRectF(rect()).marginsRemoved(ext::allDynamic(24));
+QRect WidgetOrder::titleBarRect() const {
+    return QRect(0, 0, width(), qRound(ext::h(80)));
+}
+
+void WidgetOrder::layoutChildren() {
+    const QRect bar = titleBarRect();
+    const int icon = qRound(ext::w(32));
+    const int right = width() - qRound(ext::w(20));
+    const int iconTop = bar.top() + (bar.height() - icon) / 2;
+    settings_->setGeometry(right - icon, iconTop, icon, icon);
+    debug_->setGeometry(right - icon - qRound(ext::w(16)) - icon, iconTop, icon, icon);
+    settings_->setVisible(showServiceButtons_);
+    debug_->setVisible(showServiceButtons_);
+
+    // Padded 20 units on every side but 15 on the right.
+    const QRect content =
+        QRect(QPoint(0, bar.bottom() + 1), QPoint(width() - 1, height() - 1))
+            .adjusted(qRound(ext::w(20)), qRound(ext::h(20)), -qRound(ext::w(15)), -qRound(ext::h(20)));
+    const int gap = qRound(ext::h(20));
+    int bottom = content.bottom() + 1;
+    const int summaryHeight = summary_->sizeHint().height();
+    summary_->setGeometry(content.left(), bottom - summaryHeight, content.width(), summaryHeight);
+    // New texts change the summary's columns even when its size stays.
+    summary_->layout()->activate();
+    bottom -= summaryHeight + gap;
+    const bool loyaltyShown = WidgetOrderLoyalty::isShown(order_);
+    loyalty_->setVisible(loyaltyShown);
+    if (loyaltyShown) {
+        const int loyaltyHeight = loyalty_->tileHeight();
+        loyalty_->setGeometry(content.left(), bottom - loyaltyHeight, content.width(), loyaltyHeight);
+        bottom -= loyaltyHeight + gap;
+    }
+    list_->setGeometry(content.left(), content.top(), content.width(), qMax(0, bottom - content.top()));
 }
 
 void WidgetOrder::paintEvent(QPaintEvent*) {
-    if (orderViewStateKey() != shownState_)
-        refresh();
-    const AppContext* context = di<ServiceAppContext>()->context();
-    const Order order = context && context->order ? *context->order : Order{};
-
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), panelColor());
-    const QRectF inner = innerRect();
+    const QRect bar = titleBarRect();
+    painter.fillRect(bar, titleBarColor());
 
-    QFont font = painter.font();
-    font.setPixelSize(qMax(1, qRound(ext::f(30))));
-    font.setBold(true);
+    const QFont font = titleStyle().toFont();
     painter.setFont(font);
-    painter.setPen(panelTextColor());
-    QFontMetricsF metrics(font);
-    const QString title = ext::toUpperCaseIfDefault(
-        order.number ? QStringLiteral("Заказ № %1").arg(*order.number) : QStringLiteral("Заказ"));
-    painter.drawText(QPointF(inner.left(), inner.top() + metrics.ascent()), title);
-    if (showServiceButtons_)
-        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), metrics.height()), Qt::AlignRight,
-                         QStringLiteral("⚙"));
-    double y = inner.top() + metrics.height() * 1.6;
+    painter.setPen(titleColor());
+    const QFontMetricsF metrics(font);
+    const double left = ext::w(20);
+    const double right = showServiceButtons_ ? debug_->geometry().left() - ext::w(16) : width() - ext::w(20);
+    const QString title = titleText();
+    TextCutReport::check(QStringLiteral("WidgetOrder title"), title, metrics, right - left);
+    painter.drawText(QRectF(left, bar.top(), right - left, bar.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(title, Qt::ElideRight, right - left));
+}
 
-    // The positions stand in for the list view; they stop above the summary.
-    font.setPixelSize(qMax(1, qRound(ext::f(20))));
-    font.setBold(false);
-    painter.setFont(font);
-    metrics = QFontMetricsF(font);
-    const double listBottom = summary_->geometry().top() - ext::h(16);
-    for (const OrderItem& item : order.orderItems) {
-        if (y + metrics.height() > listBottom)
-            break;
-        Decimal amount = item.primary.getTotalPrice() + getTotalPrice(item.modifiers);
-        QString name = item.primary.name;
-        if (item.hasSecondary()) {
-            amount = amount + item.secondary->getTotalPrice();
-            name += " / " + item.secondary->name;
-        }
-        const QString price = ToolsMapperDecimal::roundPrice_optionalDot(amount) + QStringLiteral(" ₽");
-        const double priceWidth = metrics.horizontalAdvance(price);
-        painter.drawText(QPointF(inner.left(), y + metrics.ascent()),
-                         metrics.elidedText(name, Qt::ElideRight, inner.width() - priceWidth - ext::w(16)));
-        painter.drawText(QPointF(inner.right() - priceWidth, y + metrics.ascent()), price);
-        y += metrics.height() * 1.4;
+QCoro::Task<> WidgetOrder::onTapSettings() {
+    QPointer<WidgetOrder> self(this);
+    if (!di<ServiceTerminals>()->getSettingsPin().isEmpty()) {
+        const QVariant answer = co_await HomeDialogs::open(HomeDialogs::Kind::settingsPin, this);
+        if (!self || !self->isVisible() || answer.toString() != QStringLiteral("true"))
+            co_return;
     }
+    if (!di<ServicePayloads>()->data())
+        co_await HomeDialogs::open(HomeDialogs::Kind::connect, self, true);
+    else
+        co_await HomeDialogs::open(HomeDialogs::Kind::status, self);
+}
+
+QCoro::Task<> WidgetOrder::onTapDebug() {
+    co_await HomeDialogs::open(HomeDialogs::Kind::debugScreen, this);
 }

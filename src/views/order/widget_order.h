@@ -1,10 +1,18 @@
 #pragma once
 
+#include "app/models/app_context.h"
+#include "views/order/widget_order_item.h"
+
+#include <QCoroTask>
 #include <QWidget>
 
+class WidgetAppIcon;
+class WidgetOrderList;
+class WidgetOrderLoyalty;
 class WidgetOrderSummary;
 
-// The open order: title bar, positions with their amounts, and the summary at the bottom.
+// The right-hand panel of the main layout: the title bar with the order number (and the hidden
+// service buttons), the positions, the loyalty tiles and the summary.
 class WidgetOrder : public QWidget {
 public:
     explicit WidgetOrder(QWidget* parent = nullptr);
@@ -12,9 +20,27 @@ public:
     void setShowServiceButtons(bool show);
     bool showServiceButtons() const { return showServiceButtons_; }
 
-    // Takes the current order and design into the summary.
+    // Rebuilds from the current order and design: resets the price-width pass and, unless the
+    // context is still the one the panel was shown with, scrolls the list to its end after the
+    // next frame.
     void refresh();
+
+    // "Заказ 1048": the title text in force.
+    QString titleText() const;
+    const Order& order() const { return order_; }
+    WidgetOrderList* list() const { return list_; }
+    WidgetOrderLoyalty* loyalty() const { return loyalty_; }
     WidgetOrderSummary* summary() const { return summary_; }
+    WidgetAppIcon* settingsButton() const { return settings_; }
+    WidgetAppIcon* debugButton() const { return debug_; }
+    const WidgetOrderItemPriceWidthController& priceWidthController() const { return priceWidth_; }
+    QRect titleBarRect() const;
+
+    // The settings button: the PIN first when one is set, then pairing when the display was never
+    // paired, otherwise the link status.
+    QCoro::Task<> onTapSettings();
+    // The debug button: the debug screen, sliding in.
+    QCoro::Task<> onTapDebug();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,9 +48,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QRectF innerRect() const;
+    void layoutChildren();
 
     bool showServiceButtons_ = false;
+    Order order_;
+    WidgetOrderItemPriceWidthController priceWidth_;
+    WidgetOrderList* list_;
+    WidgetOrderLoyalty* loyalty_;
     WidgetOrderSummary* summary_;
-    QString shownState_; // the state the contents were built for
+    WidgetAppIcon* debug_;
+    WidgetAppIcon* settings_;
+    // The context the panel was shown with; the list scrolls only for later ones.
+    quint64 shownRevision_ = 0;
 };

@@ -100,7 +100,7 @@ TEST_F(WidgetOrderSummaryTest, OrderPanelFollowsTheContext) {
     context.roundingRule = RoundingRule::up;
     context.order = orderOf("99.10", "0", 0);
     di<ServiceAppContext>()->setContext(context);
-    panel.grab(); // the home screen only repaints the panel
+    panel.refresh(); // as the home screen does on every context change
     // The panel started on the empty order, so the amount due counts up to the new one.
     EXPECT_EQ(panel.summary()->amountDueCounter()->value(), 100);
     panel.summary()->amountDueCounter()->animation().setCurrentTime(2000);
@@ -109,7 +109,7 @@ TEST_F(WidgetOrderSummaryTest, OrderPanelFollowsTheContext) {
     EXPECT_GT(panel.summary()->geometry().top(), panel.height() / 2);
 
     di<ServiceAppContext>()->clear();
-    panel.grab();
+    panel.refresh();
     EXPECT_EQ(panel.summary()->orderSumText(), QStringLiteral("0 ₽"));
 }
 

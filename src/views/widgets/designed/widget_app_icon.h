@@ -12,6 +12,10 @@ public:
                   std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+    void setColor(std::optional<QColor> color) {
+        color_ = std::move(color);
+        update();
+    }
     QColor effectiveColor() const;
     // The tinted picture at the given pixel size; null when the asset cannot be drawn.
     QImage render(const QSize& size) const;

@@ -20,6 +20,13 @@ WidgetAppScaffold::WidgetAppScaffold(QWidget* body, QColor backgroundColor,
         layout->addWidget(body_);
 }
 
+void WidgetAppScaffold::setBackgroundColor(const QColor& color) {
+    if (color == backgroundColor_)
+        return;
+    backgroundColor_ = color;
+    update();
+}
+
 bool WidgetAppScaffold::isLightColor(const QColor& color) {
     const auto channel = [](double c) {
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);

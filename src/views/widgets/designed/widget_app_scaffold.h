@@ -18,6 +18,9 @@ public:
                       QWidget* parent = nullptr);
 
     QWidget* body() const { return body_; }
+    // The page follows the design: its background changes with the preset.
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return backgroundColor_; }
     // The declared bar style, when the page applies one.
     std::optional<SystemBarStyle> systemBarStyle() const;
     // (relative luminance + 0.05)^2 > 0.0525

@@ -1,0 +1,341 @@
+#include "views/order/widget_order_item.h"
+
+#include "app/app_translates.h"
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/tools/tools_mapper_decimal.h"
+#include "support/libs/logger/log.h"
+#include "views/widgets/text_cut_report.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextOption>
+
+namespace {
+
+const QString kRouble = QStringLiteral(" ₽");
+
+// An amount never takes more than this share of its row, so the name keeps room to wrap into.
+constexpr double kMaxCellShare = 0.6;
+
+TextStyle productStyle() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
+                      [](const DesignConfigClassic& c) { return c.styleMedium20; },
+                      [](const DesignConfigModern& c) { return c.styleMedium20; });
+}
+
+TextStyle modifierStyle() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
+                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
+                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+}
+
+TextStyle headerStyle() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
+                      [](const DesignConfigClassic& c) { return c.styleSmall12; },
+                      [](const DesignConfigModern& c) { return c.styleSmall12; });
+}
+
+std::shared_ptr<QTextLayout> wrapText(const QString& text, const QFont& font, double width) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    // Long words (or none at all) still break, so a name never runs under the amounts.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    double y = 0;
+    const double lineHeight = QFontMetricsF(font).height();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(qMax(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += qMax(lineHeight, line.height());
+    }
+    layout->endLayout();
+    return layout;
+}
+
+double wrappedHeight(const QTextLayout& layout, const QFont& font) {
+    const double lineHeight = QFontMetricsF(font).height();
+    return qMax(lineHeight, layout.boundingRect().height());
+}
+
+} // namespace
+
+// --- Price width ---------------------------------------------------------------------------------
+
+void WidgetOrderItemPriceWidthController::checkWidth(double width) {
+    if (complete_)
+        return;
+    ++measuredCount_;
+    if (width > maxWidth_)
+        maxWidth_ = width;
+    if (measuredCount_ != expectedCount_)
+        return;
+    complete_ = true;
+    logI(QStringLiteral("Orders fullCreated maxWidth[%1]")
+             .arg(maxWidth_ == 0 ? QString() : QString::number(maxWidth_)));
+    if (onComplete_)
+        onComplete_();
+}
+
+void WidgetOrderItemPriceWidthController::reset() {
+    maxWidth_ = 0;
+    expectedCount_ = 0;
+    measuredCount_ = 0;
+    complete_ = false;
+}
+
+double WidgetOrderItemPriceWidthController::minCellWidth() const {
+    if (complete_ && maxWidth_ != 0)
+        return maxWidth_;
+    return ext::w(70);
+}
+
+// --- Style ---------------------------------------------------------------------------------------
+
+OrderItemStyle OrderItemStyle::current() {
+    OrderItemStyle style;
+    style.textColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+    style.modifierColor = style.textColor;
+    style.headerColor =
+        configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                     [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                     // The modern panel is dark in both themes; its own dark colour would vanish on it.
+                     [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    style.amountPositiveColor =
+        configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                     [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
+                     [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
+    style.amountZeroColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                         [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                         [](const DesignConfigModern& c) { return c.colorDark583030; });
+    style.dividerColor = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                                      [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
+                                      [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    style.dividerThickness = dividerSize();
+    style.productFont = productStyle().toFont();
+    style.modifierFont = modifierStyle().toFont();
+    style.headerFont = headerStyle().toFont();
+    return style;
+}
+
+// --- One position --------------------------------------------------------------------------------
+
+WidgetOrderItem::WidgetOrderItem(OrderItem item, bool isFirst, bool isLast)
+    : item_(std::move(item))
+    , isFirst_(isFirst)
+    , isLast_(isLast) {}
+
+QString WidgetOrderItem::cleanName(const QString& name) {
+    static const QRegularExpression brackets(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*"));
+    QString cleaned = name;
+    cleaned.remove(brackets);
+    return ext::toUpperCaseIfDefault(cleaned.trimmed());
+}
+
+QString WidgetOrderItem::productQuantityText(const Decimal& quantity) {
+    if (quantity == Decimal::fromInt(1))
+        return {};
+    return ToolsMapperDecimal::roundPrice_optionalDot(quantity);
+}
+
+QString WidgetOrderItem::productAmountText(const Decimal& cost) {
+    return ToolsMapperDecimal::roundPrice_optionalDot(cost) + ext::toUpperCaseIfDefault(kRouble);
+}
+
+QString WidgetOrderItem::modifierAmountText(const Decimal& cost) {
+    const QString price = ToolsMapperDecimal::roundPrice_optionalDot(cost);
+    return (cost > Decimal() ? QStringLiteral("+ ") + price : price) + ext::toUpperCaseIfDefault(kRouble);
+}
+
+QList<ModifierItem> WidgetOrderItem::modifierList() const {
+    QList<ModifierItem> list = item_.modifiers;
+    if (!isCompound())
+        list += item_.primary.modifiers;
+    return list;
+}
+
+std::vector<WidgetOrderItem::AmountCell> WidgetOrderItem::amountCells(const OrderItemStyle& style) const {
+    std::vector<AmountCell> cells;
+    auto addModifiers = [&](const QList<ModifierItem>& modifiers) {
+        for (const ModifierItem& modifier : modifiers) {
+            if (modifier.quantity > Decimal())
+                cells.push_back({modifierAmountText(modifier.cost), style.modifierFont});
+        }
+    };
+    if (!isCompound())
+        cells.push_back({productAmountText(item_.primary.cost), style.productFont});
+    addModifiers(modifierList());
+    if (isCompound()) {
+        cells.push_back({productAmountText(item_.primary.cost), style.productFont});
+        addModifiers(item_.primary.modifiers);
+        cells.push_back({productAmountText(item_.secondary->cost), style.productFont});
+        addModifiers(item_.secondary->modifiers);
+    }
+    return cells;
+}
+
+void WidgetOrderItem::measure(WidgetOrderItemPriceWidthController& controller,
+                              const OrderItemStyle& style) const {
+    for (const AmountCell& cell : amountCells(style)) {
+        // A cell is drawn at least as wide as the minimum in force, and measured as drawn.
+        const double natural = QFontMetricsF(cell.font).horizontalAdvance(cell.text);
+        controller.checkWidth(qMax(controller.minCellWidth(), natural));
+    }
+}
+
+double WidgetOrderItem::layout(double width, const OrderItemStyle& style, double cellMinWidth) {
+    elements_.clear();
+    double y = isFirst_ ? 0 : ext::h(12);
+    const QList<ModifierItem> modifiers = modifierList();
+    if (isCompound())
+        y = addName(cleanName(item_.primary.name), 0, y, width, style.productFont, style.textColor);
+    else
+        y = addProductLine(item_.primary, 0, y, width, style, cellMinWidth);
+    if (!modifiers.isEmpty())
+        y = addModifierBlock(modifiers, 0, y, width, style, cellMinWidth);
+
+    if (isCompound()) {
+        const double indent = ext::w(20);
+        const double innerWidth = width - indent;
+        for (const ProductItem* product : {&item_.primary, &*item_.secondary}) {
+            y += ext::h(20);
+            y = addDivider(indent, y, innerWidth, style);
+            y += ext::h(20);
+            y = addProductLine(*product, indent, y, innerWidth, style, cellMinWidth);
+            if (!product->modifiers.isEmpty())
+                y = addModifierBlock(product->modifiers, indent, y, innerWidth, style, cellMinWidth);
+        }
+    }
+    if (!isLast_)
+        y += modifiers.isEmpty() ? ext::h(12) : ext::h(17);
+    height_ = y;
+    return height_;
+}
+
+double WidgetOrderItem::addName(const QString& name, double x, double y, double width, const QFont& font,
+                                const QColor& color) {
+    Element element{Element::Kind::name, {}, name, color, font, wrapText(name, font, width)};
+    element.rect = QRectF(x, y, width, wrappedHeight(*element.lines, font));
+    const double bottom = element.rect.bottom();
+    elements_.push_back(std::move(element));
+    return bottom;
+}
+
+double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QString& amount,
+                                             const QColor& amountColor, double x, double y, double width,
+                                             const QFont& font, const QColor& color, double cellMinWidth) {
+    const QFontMetricsF metrics(font);
+    const double lineHeight = metrics.height();
+    const double natural = metrics.horizontalAdvance(amount);
+    const double cellWidth = qMin(qMax(cellMinWidth, natural), width * kMaxCellShare);
+    TextCutReport::check(QStringLiteral("WidgetOrderItem amount"), amount, natural, cellWidth);
+    double right = x + width;
+    elements_.push_back({Element::Kind::amount, QRectF(right - cellWidth, y, cellWidth, lineHeight), amount,
+                         amountColor, font, nullptr});
+    right -= cellWidth;
+    if (!quantity.isEmpty()) {
+        const double quantityWidth =
+            qMin(metrics.horizontalAdvance(quantity), width * (1 - kMaxCellShare) / 2);
+        TextCutReport::check(QStringLiteral("WidgetOrderItem quantity"), quantity, metrics, quantityWidth);
+        right -= ext::w(10) + quantityWidth;
+        elements_.push_back({Element::Kind::quantity, QRectF(right, y, quantityWidth, lineHeight), quantity,
+                             color, font, nullptr});
+    }
+    return right - ext::w(10);
+}
+
+double WidgetOrderItem::addProductLine(const ProductItem& product, double x, double y, double width,
+                                       const OrderItemStyle& style, double cellMinWidth) {
+    const double nameRight =
+        addQuantityAndAmount(productQuantityText(product.quantity), productAmountText(product.cost),
+                             style.textColor, x, y, width, style.productFont, style.textColor, cellMinWidth);
+    const double bottom =
+        addName(cleanName(product.name), x, y, nameRight - x, style.productFont, style.textColor);
+    return qMax(bottom, y + QFontMetricsF(style.productFont).height());
+}
+
+double WidgetOrderItem::addModifierBlock(const QList<ModifierItem>& modifiers, double x, double y,
+                                         double width, const OrderItemStyle& style, double cellMinWidth) {
+    x += ext::w(20);
+    width -= ext::w(20);
+    y += ext::h(10);
+
+    const QString header = toUpperCaseIfDefault(AppTranslates::orderModifiersTitle);
+    const QFontMetricsF headerMetrics(style.headerFont);
+    const double headerWidth = qMin(headerMetrics.horizontalAdvance(header), width);
+    TextCutReport::check(QStringLiteral("WidgetOrderItem header"), header, headerMetrics, width);
+    const double headerHeight = headerMetrics.height();
+    elements_.push_back({Element::Kind::header, QRectF(x, y, headerWidth, headerHeight), header,
+                         style.headerColor, style.headerFont, nullptr});
+    const double lineLeft = x + headerWidth + ext::w(10);
+    if (lineLeft < x + width) {
+        elements_.push_back({Element::Kind::divider,
+                             QRectF(lineLeft, y + (headerHeight - style.dividerThickness) / 2,
+                                    x + width - lineLeft, style.dividerThickness),
+                             {},
+                             style.dividerColor,
+                             {},
+                             nullptr});
+    }
+    y += headerHeight + ext::h(15);
+
+    for (qsizetype i = 0; i < modifiers.size(); ++i) {
+        const ModifierItem& modifier = modifiers[i];
+        if (i > 0)
+            y += ext::h(12);
+        const QString name = ext::toUpperCaseIfDefault(modifier.name);
+        double nameRight = x + width;
+        if (modifier.quantity > Decimal()) {
+            const QColor amountColor =
+                modifier.cost > Decimal() ? style.amountPositiveColor : style.amountZeroColor;
+            nameRight = addQuantityAndAmount(ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity),
+                                             modifierAmountText(modifier.cost), amountColor, x, y, width,
+                                             style.modifierFont, style.modifierColor, cellMinWidth);
+        }
+        const double bottom = addName(name, x, y, nameRight - x, style.modifierFont, style.modifierColor);
+        y = qMax(bottom, y + QFontMetricsF(style.modifierFont).height());
+    }
+    return y;
+}
+
+double WidgetOrderItem::addDivider(double x, double y, double width, const OrderItemStyle& style) {
+    elements_.push_back({Element::Kind::divider,
+                         QRectF(x, y, width, style.dividerThickness),
+                         {},
+                         style.dividerColor,
+                         {},
+                         nullptr});
+    return y + style.dividerThickness;
+}
+
+void WidgetOrderItem::paint(QPainter& painter, const QPointF& topLeft) const {
+    for (const Element& element : elements_) {
+        const QRectF rect = element.rect.translated(topLeft);
+        switch (element.kind) {
+        case Element::Kind::divider:
+            painter.fillRect(rect, element.color);
+            break;
+        case Element::Kind::name:
+            painter.setPen(element.color);
+            element.lines->draw(&painter, rect.topLeft());
+            break;
+        case Element::Kind::quantity:
+        case Element::Kind::amount:
+        case Element::Kind::header: {
+            painter.setFont(element.font);
+            painter.setPen(element.color);
+            const QFontMetricsF metrics(element.font);
+            const QString text = metrics.horizontalAdvance(element.text) > rect.width() + 0.5
+                                     ? metrics.elidedText(element.text, Qt::ElideLeft, rect.width())
+                                     : element.text;
+            painter.drawText(rect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, text);
+            break;
+        }
+        }
+    }
+}

@@ -1,0 +1,137 @@
+#include "views/order/widget_order_list.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+WidgetOrderList::WidgetOrderList(QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    scrollAnimation_.setDuration(100);
+    scrollAnimation_.setEasingCurve(QEasingCurve::InBounce);
+    connect(&scrollAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setScrollOffset(value.toDouble()); });
+}
+
+void WidgetOrderList::setOrderItems(const QList<OrderItem>& items,
+                                    WidgetOrderItemPriceWidthController& controller) {
+    controller_ = &controller;
+    style_ = OrderItemStyle::current();
+    items_.clear();
+    items_.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items_.emplace_back(items[i], i == 0, i == items.size() - 1);
+    for (const WidgetOrderItem& item : items_)
+        item.measure(controller, style_);
+    relayout();
+}
+
+void WidgetOrderList::relayout() {
+    const double cellMinWidth = controller_ ? controller_->minCellWidth() : 0;
+    tops_.resize(items_.size());
+    double y = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (i > 0)
+            y += style_.dividerThickness;
+        tops_[i] = y;
+        y += items_[i].layout(width(), style_, cellMinWidth);
+    }
+    contentHeight_ = y;
+    setScrollOffset(offset_);
+    update();
+}
+
+double WidgetOrderList::maxScrollOffset() const {
+    return qMax(0.0, contentHeight_ - height());
+}
+
+void WidgetOrderList::setScrollOffset(double offset) {
+    const double clamped = qBound(0.0, offset, maxScrollOffset());
+    if (clamped == offset_)
+        return;
+    offset_ = clamped;
+    update();
+}
+
+void WidgetOrderList::scheduleScrollToEnd() {
+    if (scrollPending_)
+        return;
+    scrollPending_ = true;
+    // After the next frame: the new positions must be laid out before the end is known.
+    QTimer::singleShot(0, this, [this] {
+        scrollPending_ = false;
+        animateScrollTo(maxScrollOffset());
+    });
+}
+
+void WidgetOrderList::animateScrollTo(double offset) {
+    scrollAnimation_.stop();
+    if (qFuzzyCompare(offset + 1, offset_ + 1))
+        return;
+    scrollAnimation_.setStartValue(offset_);
+    scrollAnimation_.setEndValue(offset);
+    scrollAnimation_.start();
+}
+
+void WidgetOrderList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void WidgetOrderList::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setClipRect(event->rect());
+    const double top = offset_ + event->rect().top();
+    const double bottom = offset_ + event->rect().bottom() + 1;
+    // The first position that reaches into view; positions are in content order.
+    auto first = std::upper_bound(tops_.begin(), tops_.end(), top);
+    size_t index = first == tops_.begin() ? 0 : size_t(first - tops_.begin()) - 1;
+    int painted = 0;
+    for (; index < items_.size() && tops_[index] < bottom; ++index) {
+        const double y = tops_[index] - offset_;
+        if (index > 0)
+            painter.fillRect(QRectF(0, y - style_.dividerThickness, width(), style_.dividerThickness),
+                             style_.dividerColor);
+        items_[index].paint(painter, QPointF(0, y));
+        ++painted;
+    }
+    lastPaintedCount_ = painted;
+}
+
+void WidgetOrderList::wheelEvent(QWheelEvent* event) {
+    scrollAnimation_.stop();
+    const QPoint pixels = event->pixelDelta();
+    const double delta =
+        !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * 3 * fontMetrics().height();
+    setScrollOffset(offset_ - delta);
+    event->accept();
+}
+
+void WidgetOrderList::mousePressEvent(QMouseEvent* event) {
+    scrollAnimation_.stop();
+    dragY_ = event->position().y();
+    event->accept();
+}
+
+void WidgetOrderList::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragY_)
+        return;
+    const double y = event->position().y();
+    setScrollOffset(offset_ + (*dragY_ - y));
+    dragY_ = y;
+    event->accept();
+}
+
+void WidgetOrderList::mouseReleaseEvent(QMouseEvent* event) {
+    dragY_.reset();
+    event->ignore();
+}
+
+void WidgetOrderList::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The double tap belongs to the home screen (it shows the service buttons).
+    event->ignore();
+}
