@@ -15,8 +15,8 @@ namespace {
 
 const QString kRouble = QStringLiteral(" ₽");
 
-// An amount never takes more than this share of its row, so the name keeps room to wrap into.
-constexpr double kMaxCellShare = 0.6;
+// Quantity and amount take at most this share of a row, so the name keeps room to wrap into.
+constexpr double kMaxNumbersShare = 0.75;
 
 TextStyle productStyle() {
     return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
@@ -226,22 +226,33 @@ double WidgetOrderItem::addName(const QString& name, double x, double y, double 
     return bottom;
 }
 
+double WidgetOrderItem::numbersWidth(const QString& quantity, const QString& amount, const QFont& font,
+                                     double cellMinWidth) {
+    const QFontMetricsF metrics(font);
+    double needed = qMax(cellMinWidth, metrics.horizontalAdvance(amount)) + ext::w(10);
+    if (!quantity.isEmpty())
+        needed += metrics.horizontalAdvance(quantity) + ext::w(10);
+    return needed;
+}
+
 double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QString& amount,
                                              const QColor& amountColor, double x, double y, double width,
                                              const QFont& font, const QColor& color, double cellMinWidth) {
     const QFontMetricsF metrics(font);
     const double lineHeight = metrics.height();
+    const double quantityNatural = quantity.isEmpty() ? 0 : metrics.horizontalAdvance(quantity);
+    const double quantitySpace = quantity.isEmpty() ? 0 : quantityNatural + ext::w(10);
     const double natural = metrics.horizontalAdvance(amount);
-    const double cellWidth = qMin(qMax(cellMinWidth, natural), width * kMaxCellShare);
+    const double cellWidth = qMax(0.0, qMin(qMax(cellMinWidth, natural), width - quantitySpace));
     TextCutReport::check(QStringLiteral("WidgetOrderItem amount"), amount, natural, cellWidth);
     double right = x + width;
     elements_.push_back({Element::Kind::amount, QRectF(right - cellWidth, y, cellWidth, lineHeight), amount,
                          amountColor, font, nullptr});
     right -= cellWidth;
     if (!quantity.isEmpty()) {
-        const double quantityWidth =
-            qMin(metrics.horizontalAdvance(quantity), width * (1 - kMaxCellShare) / 2);
-        TextCutReport::check(QStringLiteral("WidgetOrderItem quantity"), quantity, metrics, quantityWidth);
+        const double quantityWidth = qMax(0.0, qMin(quantityNatural, right - ext::w(10) - x));
+        TextCutReport::check(QStringLiteral("WidgetOrderItem quantity"), quantity, quantityNatural,
+                             quantityWidth);
         right -= ext::w(10) + quantityWidth;
         elements_.push_back({Element::Kind::quantity, QRectF(right, y, quantityWidth, lineHeight), quantity,
                              color, font, nullptr});
@@ -249,14 +260,28 @@ double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QStr
     return right - ext::w(10);
 }
 
+double WidgetOrderItem::addLine(const QString& name, const QString& quantity, const QString& amount,
+                                const QColor& amountColor, double x, double y, double width,
+                                const QFont& font, const QColor& color, double cellMinWidth) {
+    const double lineHeight = QFontMetricsF(font).height();
+    if (numbersWidth(quantity, amount, font, cellMinWidth) <= width * kMaxNumbersShare) {
+        const double nameRight =
+            addQuantityAndAmount(quantity, amount, amountColor, x, y, width, font, color, cellMinWidth);
+        const double bottom = addName(name, x, y, nameRight - x, font, color);
+        return qMax(bottom, y + lineHeight);
+    }
+    // Numbers too long to share a row with the name (a misread scale, a test order) get a row of
+    // their own rather than squeezing the name to nothing or being cut.
+    const double below = addName(name, x, y, width, font, color);
+    addQuantityAndAmount(quantity, amount, amountColor, x, below, width, font, color, cellMinWidth);
+    return below + lineHeight;
+}
+
 double WidgetOrderItem::addProductLine(const ProductItem& product, double x, double y, double width,
                                        const OrderItemStyle& style, double cellMinWidth) {
-    const double nameRight =
-        addQuantityAndAmount(productQuantityText(product.quantity), productAmountText(product.cost),
-                             style.textColor, x, y, width, style.productFont, style.textColor, cellMinWidth);
-    const double bottom =
-        addName(cleanName(product.name), x, y, nameRight - x, style.productFont, style.textColor);
-    return qMax(bottom, y + QFontMetricsF(style.productFont).height());
+    return addLine(cleanName(product.name), productQuantityText(product.quantity),
+                   productAmountText(product.cost), style.textColor, x, y, width, style.productFont,
+                   style.textColor, cellMinWidth);
 }
 
 double WidgetOrderItem::addModifierBlock(const QList<ModifierItem>& modifiers, double x, double y,
@@ -289,16 +314,16 @@ double WidgetOrderItem::addModifierBlock(const QList<ModifierItem>& modifiers, d
         if (i > 0)
             y += ext::h(12);
         const QString name = ext::toUpperCaseIfDefault(modifier.name);
-        double nameRight = x + width;
         if (modifier.quantity > Decimal()) {
             const QColor amountColor =
                 modifier.cost > Decimal() ? style.amountPositiveColor : style.amountZeroColor;
-            nameRight = addQuantityAndAmount(ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity),
-                                             modifierAmountText(modifier.cost), amountColor, x, y, width,
-                                             style.modifierFont, style.modifierColor, cellMinWidth);
+            y = addLine(name, ToolsMapperDecimal::roundPrice_optionalDot(modifier.quantity),
+                        modifierAmountText(modifier.cost), amountColor, x, y, width, style.modifierFont,
+                        style.modifierColor, cellMinWidth);
+        } else {
+            const double bottom = addName(name, x, y, width, style.modifierFont, style.modifierColor);
+            y = qMax(bottom, y + QFontMetricsF(style.modifierFont).height());
         }
-        const double bottom = addName(name, x, y, nameRight - x, style.modifierFont, style.modifierColor);
-        y = qMax(bottom, y + QFontMetricsF(style.modifierFont).height());
     }
     return y;
 }

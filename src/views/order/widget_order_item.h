@@ -115,6 +115,12 @@ private:
     double addModifierBlock(const QList<ModifierItem>& modifiers, double x, double y, double width,
                             const OrderItemStyle& style, double cellMinWidth);
     double addDivider(double x, double y, double width, const OrderItemStyle& style);
+    // A row of name, quantity and amount; answers its bottom.
+    double addLine(const QString& name, const QString& quantity, const QString& amount,
+                   const QColor& amountColor, double x, double y, double width, const QFont& font,
+                   const QColor& color, double cellMinWidth);
+    static double numbersWidth(const QString& quantity, const QString& amount, const QFont& font,
+                               double cellMinWidth);
     // Places quantity and amount at the right end of a row; answers where the name must end.
     double addQuantityAndAmount(const QString& quantity, const QString& amount, const QColor& amountColor,
                                 double x, double y, double width, const QFont& font, const QColor& color,

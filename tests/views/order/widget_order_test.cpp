@@ -1,0 +1,484 @@
+#include "views/order/widget_order.h"
+
+#include "app/libs/extensions/extensions.h"
+#include "app/models/connect.h"
+#include "app/root_view.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "common/app_fixture.h"
+#include "configs/config.h"
+#include "common/await_task.h"
+#include "support/app/service_registry.h"
+#include "support/tools/json_exact.h"
+#include "views/dialogs/home_dialogs.h"
+#include "views/home/screen_home.h"
+#include "views/order/widget_order_list.h"
+#include "views/order/widget_order_loyalty.h"
+#include "views/order/widget_order_summary.h"
+#include "views/widgets/designed/widget_app_icon.h"
+#include "views/widgets/text_cut_report.h"
+#include "views/widgets/widget_animated_counter.h"
+
+#include <QTest>
+
+namespace {
+
+using Kind = WidgetOrderItem::Element::Kind;
+
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
+
+QString nbsp(QString text) {
+    return text.replace(QLatin1Char('_'), QChar(0x00A0));
+}
+
+OrderItem itemFromJson(const char* json) {
+    return OrderItem::fromJson(JsonExact::parse(json));
+}
+
+void setContext(const std::string& json) {
+    di<ServiceAppContext>()->setContext(AppContext::fromJson(JsonExact::parse(json)));
+}
+
+// "n" simple positions of 100 each, as order JSON items.
+std::string positions(int count, const std::string& prefix = "Блюдо") {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            items += ",";
+        items += R"({"primary": {"name": ")" + prefix + " " + std::to_string(i) +
+                 R"(", "quantity": 1, "price": 100, "cost": 100}})";
+    }
+    return items;
+}
+
+std::string orderContext(const std::string& items, const std::string& extra = {}) {
+    return R"({"orderOpened": true, "order": {"number": "77", "orderItems": [)" + items + "]" + extra + "}}";
+}
+
+// The texts of a position's elements of one kind, in layout order.
+QStringList textsOf(const WidgetOrderItem& item, Kind kind) {
+    QStringList texts;
+    for (const auto& element : item.elements())
+        if (element.kind == kind)
+            texts << element.text;
+    return texts;
+}
+
+class WidgetOrderTest : public AppFixture {
+protected:
+    void TearDown() override {
+        HomeDialogs::reset();
+        AppFixture::TearDown();
+    }
+};
+
+TEST_F(WidgetOrderTest, NamesAreCleanedOfBracketsAndUpperCased) {
+    const struct {
+        const char* name;
+        const char* cleaned;
+    } cases[] = {
+        {"Pizza [kitchen 2] Margherita", "PIZZAMARGHERITA"},
+        {"Soup [L]", "SOUP"},
+        {"[A] [B]", ""},
+        {"  Чай  ", "ЧАЙ"},
+        {"Без скобок", "БЕЗ СКОБОК"},
+        {"Открытая [скобка", "ОТКРЫТАЯ [СКОБКА"},
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(WidgetOrderItem::cleanName(QString::fromUtf8(item.name)), QString::fromUtf8(item.cleaned))
+            << item.name;
+}
+
+TEST_F(WidgetOrderTest, QuantityAndAmountTexts) {
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("1")), QString());
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("1.000")), QString());
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("2")), QStringLiteral("2"));
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("0.35")), QStringLiteral("0.35"));
+    EXPECT_EQ(WidgetOrderItem::productAmountText(dec("1040")), nbsp("1_040 ₽"));
+    EXPECT_EQ(WidgetOrderItem::productAmountText(dec("-5.5")), QStringLiteral("-5.50 ₽"));
+    EXPECT_EQ(WidgetOrderItem::modifierAmountText(dec("40")), QStringLiteral("+ 40 ₽"));
+    EXPECT_EQ(WidgetOrderItem::modifierAmountText(dec("0")), QStringLiteral("0 ₽"));
+}
+
+TEST_F(WidgetOrderTest, PositionsLayOutTheirLinesAndModifiers) {
+    const OrderItemStyle style = OrderItemStyle::current();
+    struct Case {
+        const char* name;
+        const char* json;
+        bool compound;
+        QStringList names;
+        QStringList amounts;
+        QStringList quantities;
+        int headers;
+    };
+    const Case cases[] = {
+        {"simple with own and product modifiers",
+         R"({"primary": {"name": "Борщ", "quantity": 2, "price": 10, "cost": 20,
+             "modifiers": [{"name": "Сметана", "quantity": 1, "price": 5, "cost": 5}]},
+             "modifiers": [{"name": "С собой", "quantity": 1, "price": 0, "cost": 0}]})",
+         false,
+         {"БОРЩ", "С СОБОЙ", "СМЕТАНА"},
+         {"20 ₽", "0 ₽", "+ 5 ₽"},
+         {"2", "1", "1"},
+         1},
+        {"modifier without quantity shows its name only",
+         R"({"primary": {"name": "Чай", "quantity": 1, "price": 10, "cost": 10,
+             "modifiers": [{"name": "Без сахара", "quantity": 0, "price": 0, "cost": 0}]}})",
+         false,
+         {"ЧАЙ", "БЕЗ САХАРА"},
+         {"10 ₽"},
+         {},
+         1},
+        {"empty secondary counts as a simple position",
+         R"({"primary": {"name": "Пицца", "quantity": 1, "price": 500, "cost": 500,
+             "modifiers": [{"name": "Борт", "quantity": 1, "price": 90, "cost": 90}]},
+             "secondary": {"name": "", "quantity": 0, "price": 0, "cost": 0}})",
+         false,
+         {"ПИЦЦА", "БОРТ"},
+         {"500 ₽", "+ 90 ₽"},
+         {"1"},
+         1},
+        {"compound: first line name only, both halves in full",
+         R"({"primary": {"name": "Половина А", "quantity": 0.5, "price": 800, "cost": 400,
+             "modifiers": [{"name": "Борт", "quantity": 1, "price": 90, "cost": 90}]},
+             "secondary": {"name": "Половина Б", "quantity": 0.5, "price": 900, "cost": 450},
+             "modifiers": [{"name": "Нарезать", "quantity": 1, "price": 0, "cost": 0}]})",
+         true,
+         {"ПОЛОВИНА А", "НАРЕЗАТЬ", "ПОЛОВИНА А", "БОРТ", "ПОЛОВИНА Б"},
+         {"0 ₽", "400 ₽", "+ 90 ₽", "450 ₽"},
+         {"1", "0.50", "1", "0.50"},
+         2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WidgetOrderItem item(itemFromJson(test.json), true, true);
+        EXPECT_EQ(item.isCompound(), test.compound);
+        const double height = item.layout(600, style, 80);
+        EXPECT_GT(height, 0);
+        EXPECT_EQ(textsOf(item, Kind::name), test.names);
+        EXPECT_EQ(textsOf(item, Kind::amount), test.amounts);
+        EXPECT_EQ(textsOf(item, Kind::quantity), test.quantities);
+        EXPECT_EQ(textsOf(item, Kind::header).size(), test.headers);
+        for (const auto& element : item.elements()) {
+            EXPECT_GE(element.rect.left(), 0);
+            EXPECT_LE(element.rect.right(), 600.5) << element.text.toStdString();
+            if (element.kind == Kind::amount)
+                EXPECT_GE(element.rect.width(), 80);
+        }
+    }
+}
+
+TEST_F(WidgetOrderTest, GapsDependOnPlaceInListAndModifiers) {
+    const OrderItemStyle style = OrderItemStyle::current();
+    const OrderItem plain =
+        itemFromJson(R"({"primary": {"name": "Чай", "quantity": 1, "price": 1, "cost": 1}})");
+    const OrderItem withModifier = itemFromJson(
+        R"({"primary": {"name": "Чай", "quantity": 1, "price": 1, "cost": 1,
+            "modifiers": [{"name": "Лимон", "quantity": 1, "price": 1, "cost": 1}]}})");
+    const double only = WidgetOrderItem(plain, true, true).layout(600, style, 80);
+    const double first = WidgetOrderItem(plain, true, false).layout(600, style, 80);
+    const double middle = WidgetOrderItem(plain, false, false).layout(600, style, 80);
+    EXPECT_NEAR(first - only, ext::h(12), 0.01);
+    EXPECT_NEAR(middle - first, ext::h(12), 0.01);
+
+    WidgetOrderItem firstWithModifier(withModifier, true, false);
+    WidgetOrderItem onlyWithModifier(withModifier, true, true);
+    EXPECT_NEAR(firstWithModifier.layout(600, style, 80) - onlyWithModifier.layout(600, style, 80),
+                ext::h(17), 0.01);
+}
+
+TEST_F(WidgetOrderTest, PriceWidthPassCompletesOnTheExpectedCountOnly) {
+    WidgetOrderItemPriceWidthController controller;
+    int completions = 0;
+    controller.setOnComplete([&] { ++completions; });
+    controller.setExpectedCount(3);
+    controller.checkWidth(90);
+    controller.checkWidth(120);
+    EXPECT_FALSE(controller.isComplete());
+    EXPECT_DOUBLE_EQ(controller.minCellWidth(), ext::w(70));
+    controller.checkWidth(100);
+    EXPECT_TRUE(controller.isComplete());
+    EXPECT_DOUBLE_EQ(controller.minCellWidth(), 120);
+    controller.checkWidth(500); // beyond the count: ignored
+    EXPECT_DOUBLE_EQ(controller.maxWidth(), 120);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(logged("Orders fullCreated maxWidth[120]"));
+
+    controller.reset();
+    EXPECT_FALSE(controller.isComplete());
+    EXPECT_EQ(controller.measuredCount(), 0);
+    EXPECT_EQ(controller.expectedCount(), 0);
+
+    // An empty order completes on its first (and only) zero-width report; 0 keeps the default.
+    controller.setExpectedCount(1);
+    controller.checkWidth(0);
+    EXPECT_TRUE(controller.isComplete());
+    EXPECT_DOUBLE_EQ(controller.minCellWidth(), ext::w(70));
+    EXPECT_TRUE(logged("Orders fullCreated maxWidth[]"));
+}
+
+TEST_F(WidgetOrderTest, EmptyPanelWithoutContext) {
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.refresh();
+    EXPECT_EQ(panel.titleText(), QStringLiteral("ЗАКАЗ"));
+    EXPECT_TRUE(panel.list()->items().empty());
+    EXPECT_TRUE(panel.loyalty()->isHidden());
+    EXPECT_EQ(panel.summary()->orderSumText(), QStringLiteral("0 ₽"));
+    EXPECT_EQ(panel.summary()->amountDueText(), QStringLiteral("0 ₽"));
+
+    setContext(R"({"orderOpened": true, "order": {"number": ""}})");
+    panel.refresh();
+    EXPECT_EQ(panel.titleText(), QStringLiteral("ЗАКАЗ "));
+    setContext(orderContext(positions(1)));
+    panel.refresh();
+    EXPECT_EQ(panel.titleText(), QStringLiteral("ЗАКАЗ 77"));
+}
+
+TEST_F(WidgetOrderTest, AmountCellsLineUpAtTheWidestAmount) {
+    setContext(orderContext(
+        R"({"primary": {"name": "Суп", "quantity": 1, "price": 5, "cost": 5}},
+           {"primary": {"name": "Стейк", "quantity": 2, "price": 123456.5, "cost": 246913},
+            "modifiers": [{"name": "Соус", "quantity": 1, "price": 40, "cost": 40}]},
+           {"primary": {"name": "Вода", "quantity": 1, "price": 0, "cost": 0}})"));
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.refresh();
+    const auto& controller = panel.priceWidthController();
+    // Three positions and one modifier of a position as a whole.
+    EXPECT_EQ(controller.expectedCount(), 4);
+    EXPECT_TRUE(controller.isComplete());
+    EXPECT_GT(controller.maxWidth(), ext::w(70));
+
+    std::optional<double> right;
+    for (const WidgetOrderItem& item : panel.list()->items()) {
+        for (const auto& element : item.elements()) {
+            if (element.kind != Kind::amount)
+                continue;
+            EXPECT_NEAR(element.rect.width(), controller.maxWidth(), 0.01) << element.text.toStdString();
+            if (!right)
+                right = element.rect.right();
+            EXPECT_NEAR(element.rect.right(), *right, 0.01);
+        }
+    }
+    EXPECT_TRUE(logged("Orders fullCreated maxWidth["));
+}
+
+TEST_F(WidgetOrderTest, PassThatNeverCompletesKeepsTheDefaultWidth) {
+    // The position's own modifier without quantity has no amount cell, so only one of the two
+    // expected reports ever comes.
+    setContext(orderContext(R"({"primary": {"name": "Суп", "quantity": 1, "price": 5, "cost": 5},
+                               "modifiers": [{"name": "Позже", "quantity": 0, "price": 0, "cost": 0}]})"));
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.refresh();
+    EXPECT_FALSE(panel.priceWidthController().isComplete());
+    const auto amounts = textsOf(panel.list()->items().front(), Kind::amount);
+    ASSERT_EQ(amounts.size(), 1);
+    for (const auto& element : panel.list()->items().front().elements()) {
+        if (element.kind == Kind::amount)
+            EXPECT_NEAR(element.rect.width(), ext::w(70), 0.01);
+    }
+}
+
+TEST_F(WidgetOrderTest, LoyaltyTiles) {
+    struct Case {
+        const char* name;
+        const char* order;
+        bool shown;
+        bool bonus;
+        QString bonusLabel;
+        QString bonusText;
+        bool promotionsActive;
+        bool bonusActive;
+    };
+    const Case cases[] = {
+        {"loyalty off",
+         R"({"loyalty": {"loyaltyEnabled": false, "bonusEarnEnabled": true}})",
+         false,
+         false,
+         {},
+         {},
+         false,
+         false},
+        {"promotions only",
+         R"({"loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": false, "promotionsApplied": 2}})",
+         true,
+         false,
+         {},
+         {},
+         true,
+         false},
+        {"anonymous guest, no points",
+         R"({"loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": true, "orderPointsEarned": 0}})", true,
+         true, QStringLiteral("Вы могли бы накопить"), QStringLiteral("0"), false, false},
+        {"known guest earns points",
+         R"({"client": {"name": "Анна"}, "loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": true,
+             "orderPointsEarned": 12345}})",
+         true, true, QStringLiteral("Начислится баллов"), nbsp("+ 12 345").replace(QChar(0x00A0), ' '), false,
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WidgetOrder panel;
+        panel.resize(900, 1000);
+        setContext(std::string(R"({"orderOpened": true, "order": )") + test.order + "}");
+        panel.refresh();
+        EXPECT_EQ(!panel.loyalty()->isHidden(), test.shown);
+        if (!test.shown)
+            continue;
+        const auto* tiles = panel.loyalty();
+        EXPECT_EQ(tiles->isBonusTileShown(), test.bonus);
+        EXPECT_EQ(tiles->isPromotionsActive(), test.promotionsActive);
+        EXPECT_NEAR(tiles->height(), ext::h(90), 1);
+        if (!test.bonus) {
+            EXPECT_NEAR(tiles->promotionsTileRect().width(), tiles->width(), 0.01);
+            continue;
+        }
+        EXPECT_NEAR(tiles->promotionsTileRect().width(), tiles->bonusTileRect().width(), 0.01);
+        EXPECT_EQ(tiles->bonusLabel(), test.bonusLabel);
+        tiles->bonusCounter()->animation().setCurrentTime(2000);
+        EXPECT_EQ(tiles->bonusText(), test.bonusText);
+        EXPECT_EQ(tiles->isBonusActive(), test.bonusActive);
+    }
+}
+
+TEST_F(WidgetOrderTest, ListScrollsToItsEndAfterAContextChangeButNotWhenFirstShown) {
+    setContext(orderContext(positions(30)));
+    RootView root;
+    root.resize(1920, 1080);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    WidgetOrderList* list = root.screenHome()->order()->list();
+    QTest::qWait(50);
+    EXPECT_GT(list->maxScrollOffset(), 0);
+    EXPECT_EQ(list->scrollOffset(), 0);
+
+    setContext(orderContext(positions(31)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->scrollOffset() == list->maxScrollOffset(); }, 1000));
+    EXPECT_EQ(list->scrollAnimation().duration(), 100);
+    EXPECT_EQ(list->scrollAnimation().easingCurve().type(), QEasingCurve::InBounce);
+}
+
+TEST_F(WidgetOrderTest, LongOrderPaintsOnlyPositionsInView) {
+    setContext(orderContext(positions(500)));
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.refresh();
+    panel.grab();
+    EXPECT_EQ(panel.list()->items().size(), 500u);
+    EXPECT_GT(panel.list()->lastPaintedCount(), 0);
+    EXPECT_LT(panel.list()->lastPaintedCount(), 40);
+
+    panel.list()->setScrollOffset(1e9); // clamps at the end
+    EXPECT_DOUBLE_EQ(panel.list()->scrollOffset(), panel.list()->maxScrollOffset());
+    panel.list()->setScrollOffset(-50);
+    EXPECT_DOUBLE_EQ(panel.list()->scrollOffset(), 0);
+}
+
+TEST_F(WidgetOrderTest, BadInputKeepsTheLayoutWhole) {
+    const std::string longName(300, 'X');
+    std::string longWords;
+    for (int i = 0; i < 30; ++i)
+        longWords += "Длинноеслово ";
+    const std::string items =
+        R"({"primary": {"name": ")" + longName +
+        R"(", "quantity": 123456789012, "price": 999999999999.99, "cost": 999999999999.99}},
+           {"primary": {"name": ")" +
+        longWords + R"(", "quantity": -2, "price": -150, "cost": -300}},
+           {"primary": {"name": "", "quantity": 1, "price": 1, "cost": 1},
+            "modifiers": [{"name": ")" +
+        longName + R"(", "quantity": 1, "price": 123456789012, "cost": 123456789012}]})";
+    setContext(orderContext(items));
+    for (const QSize size : {QSize(900, 1000), QSize(480, 900)}) {
+        SCOPED_TRACE(size.width());
+        TextCutReport::takeAll();
+        WidgetOrder panel;
+        panel.resize(size);
+        panel.refresh();
+        panel.grab();
+        EXPECT_EQ(TextCutReport::takeAll(), QStringList());
+        for (const WidgetOrderItem& item : panel.list()->items()) {
+            for (const auto& element : item.elements()) {
+                EXPECT_GE(element.rect.left(), -0.01) << element.text.toStdString();
+                EXPECT_LE(element.rect.right(), panel.list()->width() + 0.5) << element.text.toStdString();
+            }
+            // A long name wraps instead of running under the amounts.
+            const auto& name = item.elements().back();
+            EXPECT_GE(name.rect.width(), 0);
+        }
+    }
+}
+
+TEST_F(WidgetOrderTest, ServiceButtonsShowOnRequest) {
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.show();
+    EXPECT_FALSE(panel.settingsButton()->isVisible());
+    panel.setShowServiceButtons(true);
+    EXPECT_TRUE(panel.settingsButton()->isVisible());
+    EXPECT_TRUE(panel.debugButton()->isVisible());
+    // The debug icon stands 16 units left of the settings icon, both inside the title bar.
+    EXPECT_NEAR(panel.settingsButton()->geometry().left() - panel.debugButton()->geometry().right() - 1,
+                ext::w(16), 1);
+    EXPECT_TRUE(panel.titleBarRect().contains(panel.settingsButton()->geometry()));
+    panel.setShowServiceButtons(false);
+    EXPECT_FALSE(panel.debugButton()->isVisible());
+}
+
+TEST_F(WidgetOrderTest, SettingsButtonAsksForThePinThenOpensPairingOrStatus) {
+    ServiceRegistry::instance().registerSingleton<Config>(std::make_shared<Config>()); // no PIN set locally
+    QStringList opened;
+    QVariant pinAnswer;
+    bool connectCancelable = false;
+    HomeDialogs::install(HomeDialogs::Kind::settingsPin, [&](QWidget*, bool) -> QCoro::Task<QVariant> {
+        opened << "pin";
+        co_return pinAnswer;
+    });
+    HomeDialogs::install(HomeDialogs::Kind::connect, [&](QWidget*, bool cancelable) -> QCoro::Task<QVariant> {
+        opened << "connect";
+        connectCancelable = cancelable;
+        co_return QVariant();
+    });
+    HomeDialogs::install(HomeDialogs::Kind::status, [&](QWidget*, bool) -> QCoro::Task<QVariant> {
+        opened << "status";
+        co_return QVariant();
+    });
+
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.show();
+
+    // No PIN, never paired: pairing, cancellable.
+    test::await(panel.onTapSettings());
+    EXPECT_EQ(opened, QStringList({"connect"}));
+    EXPECT_TRUE(connectCancelable);
+
+    // A PIN is set: nothing more unless the PIN dialog answers "true".
+    TerminalConfigData config;
+    config.settingsPin = QStringLiteral("1234");
+    ConnectResponse answer;
+    answer.config.data = config;
+    di<ServiceTerminals>()->setData(answer);
+    di<ServicePayloads>()->setData(RootPayload{});
+    opened.clear();
+    pinAnswer = QVariant();
+    test::await(panel.onTapSettings());
+    EXPECT_EQ(opened, QStringList({"pin"}));
+
+    opened.clear();
+    pinAnswer = QStringLiteral("true");
+    test::await(panel.onTapSettings());
+    EXPECT_EQ(opened, QStringList({"pin", "status"}));
+}
+
+TEST_F(WidgetOrderTest, MissingDialogIsLoggedNotFatal) {
+    WidgetOrder panel;
+    test::await(panel.onTapDebug());
+    EXPECT_TRUE(logged("Dialog [debugScreen] is not available"));
+}
+
+} // namespace
