@@ -1,11 +1,16 @@
+#include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/app_context.h"
+#include "app/models/connect.h"
 #include "app/root_view.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_terminals.h"
 #include "common/app_fixture.h"
+#include "configs/config.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
 #include "support/tools/tools_event_bus.h"
 #include "views/home/screen_home.h"
+#include "views/widgets/designed/widget_app_scaffold.h"
 
 #include <QImage>
 #include <QTest>
@@ -142,4 +147,47 @@ TEST_F(ScreenHomeTest, RendersEveryExampleContextAtBothSizes) {
             EXPECT_TRUE(varied) << name.toStdString();
         }
     }
+}
+
+TEST_F(ScreenHomeTest, DebugPayloadHoldsTheStateWithoutTheSettingsPin) {
+    ServiceRegistry::instance().registerSingleton<Config>(std::make_shared<Config>());
+    show();
+    auto payload = screen->onDebugTap();
+    EXPECT_EQ(payload.label, QStringLiteral("ScreenHomeState"));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : payload.data.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"terminalId", "config", "context", "startPayloadData"}));
+    EXPECT_TRUE(payload.data["config"].is_null());
+    EXPECT_TRUE(payload.data["context"].is_null());
+
+    TerminalConfigData config;
+    config.sessionTimeoutMinutes = 15;
+    config.settingsPin = QStringLiteral("4821");
+    ConnectResponse answer;
+    answer.config.data = config;
+    di<ServiceTerminals>()->setData(answer);
+    setContext(R"({"orderOpened": true})");
+    payload = screen->onDebugTap();
+    EXPECT_EQ(payload.data["terminalId"], di<ServiceTerminals>()->terminalId().toStdString());
+    EXPECT_EQ(payload.data["context"]["orderOpened"], true);
+    const std::string dumped = payload.data.dump();
+    EXPECT_NE(dumped.find("15"), std::string::npos) << dumped;
+    EXPECT_EQ(dumped.find("4821"), std::string::npos) << dumped;
+    EXPECT_EQ(dumped.find("settings_pin"), std::string::npos) << dumped;
+}
+
+TEST_F(ScreenHomeTest, MainLayoutSitsOnTheDesignedScaffold) {
+    show();
+    const auto design = di<ServiceZorvanDesign>();
+    ASSERT_EQ(screen->scaffold()->objectName(), QStringLiteral("HomeScreen_ScaffoldKey"));
+    QSet<QRgb> backgrounds;
+    for (const char* preset : {"basic", "classic", "modern"}) {
+        design->setDesignConfigType(QString::fromLatin1(preset));
+        QCoreApplication::processEvents();
+        backgrounds.insert(screen->scaffold()->backgroundColor().rgb());
+        EXPECT_EQ(screen->leftPanel()->palette().color(QPalette::Window),
+                  screen->scaffold()->backgroundColor());
+    }
+    EXPECT_GE(backgrounds.size(), 2);
 }
