@@ -79,3 +79,65 @@ TEST(PreviewTest, ScreenshotRendersHeadlessAtTheRequestedSize) {
         EXPECT_EQ(image.size(), QSize(width, height));
     }
 }
+
+TEST(PreviewTest, PresetAndThemeAreForcedOverTheBrandDesign) {
+    const struct {
+        QStringList arguments;
+        const char* preset;
+        const char* theme;
+    } cases[] = {
+        {{"--preset", "classic"}, "classic", nullptr},
+        {{"--preset", "modern", "--theme", "dark"}, "modern", "dark"},
+        {{"--preset", "basic", "--theme", "light"}, "basic", "light"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.arguments.join(' ').toStdString());
+        const PreviewRun run = preview(item.arguments + QStringList{"--print-design"});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto json = nlohmann::ordered_json::parse(run.out.toStdString());
+        EXPECT_EQ(json.value("preset", ""), item.preset);
+        if (item.theme) {
+            EXPECT_EQ(json.value("color_theme", ""), item.theme);
+        }
+    }
+}
+
+TEST(PreviewTest, UnknownPresetOrThemeExitsWithTwo) {
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--preset", "fancy"}, "--preset must be basic, classic or modern"},
+        {{"--preset", "Classic"}, "--preset must be basic, classic or modern"},
+        {{"--theme", "blue"}, "--theme must be light or dark"},
+        {{"--theme", ""}, "--theme must be light or dark"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.arguments.join(' ').toStdString());
+        const PreviewRun run = preview(item.arguments + QStringList{"--print-design"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(item.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+TEST(PreviewTest, ScreenshotsDifferByPresetAndTheme) {
+    QTemporaryDir dir;
+    QList<QImage> images;
+    for (const QStringList& design :
+         {QStringList{"--preset", "basic", "--theme", "light"},
+          QStringList{"--preset", "basic", "--theme", "dark"}, QStringList{"--preset", "classic"},
+          QStringList{"--preset", "modern"}}) {
+        const QString png = dir.filePath(design.join('-') + ".png");
+        const PreviewRun run = preview(
+            QStringList{"--context", example("open_order.json"), "--size", "1080x1080", "--screenshot", png} +
+            design);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        images << QImage(png);
+        ASSERT_EQ(images.back().size(), QSize(1080, 1080));
+    }
+    // Each design paints the same context in its own way.
+    for (int i = 0; i < images.size(); ++i)
+        for (int j = i + 1; j < images.size(); ++j)
+            EXPECT_NE(images[i], images[j]) << i << " vs " << j;
+}

@@ -32,6 +32,8 @@ struct Options {
     QString buildConfigPath;
     bool printDesign = false;
     bool measure = false;
+    std::optional<QString> preset;
+    std::optional<QString> theme;
 };
 
 int fail(const QString& message, int code = 2) {
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
     parser.addOption(
         {"build-config", "Brand build configuration to use instead of the packaged one.", "json"});
     parser.addOption({"print-design", "Print the resolved design configuration as JSON and exit."});
+    parser.addOption({"preset", "Design preset to force: basic, classic or modern.", "name"});
+    parser.addOption({"theme", "Colour theme to force: light or dark.", "name"});
     parser.process(app);
 
     Options options;
@@ -117,6 +121,16 @@ int main(int argc, char** argv) {
     if (!size)
         return fail("--size must look like 1920x1080");
     options.size = *size;
+    if (parser.isSet("preset")) {
+        options.preset = parser.value("preset");
+        if (!QStringList{"basic", "classic", "modern"}.contains(*options.preset))
+            return fail("--preset must be basic, classic or modern, not \"" + *options.preset + "\"");
+    }
+    if (parser.isSet("theme")) {
+        options.theme = parser.value("theme");
+        if (!QStringList{"light", "dark"}.contains(*options.theme))
+            return fail("--theme must be light or dark, not \"" + *options.theme + "\"");
+    }
 
     std::optional<AppContext> context;
     if (!options.contextPath.isEmpty()) {
@@ -141,6 +155,11 @@ int main(int argc, char** argv) {
         ServiceZorvanBuildConfig::documentFile = options.buildConfigPath;
     }
     QCoro::waitFor(App::init(std::make_shared<Config>()));
+    // Forced the way the debug screen forces them, over whatever the brand configuration says.
+    if (options.preset)
+        di<ServiceZorvanDesign>()->setDesignConfigType(options.preset);
+    if (options.theme)
+        di<ServiceZorvanDesign>()->setDesignConfigColor(options.theme);
     if (options.printDesign) {
         std::printf("%s\n", di<ServiceZorvanDesign>()->designConfig().toJson().dump(2).c_str());
         return 0;
