@@ -15,8 +15,8 @@ namespace {
 
 const QString kRouble = QStringLiteral(" ₽");
 
-// Quantity and amount take at most this share of a row, so the name keeps room to wrap into.
-constexpr double kMaxNumbersShare = 0.75;
+// The least share of a row a name wraps in beside the numbers.
+constexpr double kMinNameShare = 0.4;
 
 TextStyle productStyle() {
     return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
@@ -34,30 +34,6 @@ TextStyle headerStyle() {
     return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
                       [](const DesignConfigClassic& c) { return c.styleSmall12; },
                       [](const DesignConfigModern& c) { return c.styleSmall12; });
-}
-
-std::shared_ptr<QTextLayout> wrapText(const QString& text, const QFont& font, double width) {
-    auto layout = std::make_shared<QTextLayout>(text, font);
-    QTextOption option;
-    // Long words (or none at all) still break, so a name never runs under the amounts.
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    double y = 0;
-    const double lineHeight = QFontMetricsF(font).height();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(qMax(1.0, width));
-        line.setPosition(QPointF(0, y));
-        y += qMax(lineHeight, line.height());
-    }
-    layout->endLayout();
-    return layout;
-}
-
-double wrappedHeight(const QTextLayout& layout, const QFont& font) {
-    const double lineHeight = QFontMetricsF(font).height();
-    return qMax(lineHeight, layout.boundingRect().height());
 }
 
 } // namespace
@@ -183,13 +159,14 @@ void WidgetOrderItem::measure(WidgetOrderItemPriceWidthController& controller,
                               const OrderItemStyle& style) const {
     for (const AmountCell& cell : amountCells(style)) {
         // A cell is drawn at least as wide as the minimum in force, and measured as drawn.
-        const double natural = QFontMetricsF(cell.font).horizontalAdvance(cell.text);
+        const double natural = style.texts->width(cell.font, cell.text);
         controller.checkWidth(qMax(controller.minCellWidth(), natural));
     }
 }
 
 double WidgetOrderItem::layout(double width, const OrderItemStyle& style, double cellMinWidth) {
     elements_.clear();
+    texts_ = style.texts.get();
     double y = isFirst_ ? 0 : ext::h(12);
     const QList<ModifierItem> modifiers = modifierList();
     if (isCompound())
@@ -219,30 +196,29 @@ double WidgetOrderItem::layout(double width, const OrderItemStyle& style, double
 
 double WidgetOrderItem::addName(const QString& name, double x, double y, double width, const QFont& font,
                                 const QColor& color) {
-    Element element{Element::Kind::name, {}, name, color, font, wrapText(name, font, width)};
-    element.rect = QRectF(x, y, width, wrappedHeight(*element.lines, font));
+    Element element{Element::Kind::name, {}, name, color, font, texts_->wrapped(font, name, width)};
+    element.rect =
+        QRectF(x, y, width, qMax(texts_->lineHeight(font), element.lines->boundingRect().height()));
     const double bottom = element.rect.bottom();
     elements_.push_back(std::move(element));
     return bottom;
 }
 
 double WidgetOrderItem::numbersWidth(const QString& quantity, const QString& amount, const QFont& font,
-                                     double cellMinWidth) {
-    const QFontMetricsF metrics(font);
-    double needed = qMax(cellMinWidth, metrics.horizontalAdvance(amount)) + ext::w(10);
+                                     double cellMinWidth) const {
+    double needed = qMax(cellMinWidth, texts_->width(font, amount)) + ext::w(10);
     if (!quantity.isEmpty())
-        needed += metrics.horizontalAdvance(quantity) + ext::w(10);
+        needed += texts_->width(font, quantity) + ext::w(10);
     return needed;
 }
 
 double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QString& amount,
                                              const QColor& amountColor, double x, double y, double width,
                                              const QFont& font, const QColor& color, double cellMinWidth) {
-    const QFontMetricsF metrics(font);
-    const double lineHeight = metrics.height();
-    const double quantityNatural = quantity.isEmpty() ? 0 : metrics.horizontalAdvance(quantity);
+    const double lineHeight = texts_->lineHeight(font);
+    const double quantityNatural = quantity.isEmpty() ? 0 : texts_->width(font, quantity);
     const double quantitySpace = quantity.isEmpty() ? 0 : quantityNatural + ext::w(10);
-    const double natural = metrics.horizontalAdvance(amount);
+    const double natural = texts_->width(font, amount);
     const double cellWidth = qMax(0.0, qMin(qMax(cellMinWidth, natural), width - quantitySpace));
     TextCutReport::check(QStringLiteral("WidgetOrderItem amount"), amount, natural, cellWidth);
     double right = x + width;
@@ -263,8 +239,11 @@ double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QStr
 double WidgetOrderItem::addLine(const QString& name, const QString& quantity, const QString& amount,
                                 const QColor& amountColor, double x, double y, double width,
                                 const QFont& font, const QColor& color, double cellMinWidth) {
-    const double lineHeight = QFontMetricsF(font).height();
-    if (numbersWidth(quantity, amount, font, cellMinWidth) <= width * kMaxNumbersShare) {
+    const double lineHeight = texts_->lineHeight(font);
+    // The numbers share the row while the name keeps room: its whole width, or a good share of
+    // the row to wrap in.
+    const double nameRoom = width - numbersWidth(quantity, amount, font, cellMinWidth);
+    if (nameRoom > 0 && nameRoom >= qMin(texts_->width(font, name), width * kMinNameShare)) {
         const double nameRight =
             addQuantityAndAmount(quantity, amount, amountColor, x, y, width, font, color, cellMinWidth);
         const double bottom = addName(name, x, y, nameRight - x, font, color);
@@ -291,10 +270,10 @@ double WidgetOrderItem::addModifierBlock(const QList<ModifierItem>& modifiers, d
     y += ext::h(10);
 
     const QString header = toUpperCaseIfDefault(AppTranslates::orderModifiersTitle);
-    const QFontMetricsF headerMetrics(style.headerFont);
-    const double headerWidth = qMin(headerMetrics.horizontalAdvance(header), width);
-    TextCutReport::check(QStringLiteral("WidgetOrderItem header"), header, headerMetrics, width);
-    const double headerHeight = headerMetrics.height();
+    const double headerNatural = texts_->width(style.headerFont, header);
+    const double headerWidth = qMin(headerNatural, width);
+    TextCutReport::check(QStringLiteral("WidgetOrderItem header"), header, headerNatural, width);
+    const double headerHeight = texts_->lineHeight(style.headerFont);
     elements_.push_back({Element::Kind::header, QRectF(x, y, headerWidth, headerHeight), header,
                          style.headerColor, style.headerFont, nullptr});
     const double lineLeft = x + headerWidth + ext::w(10);
@@ -322,7 +301,7 @@ double WidgetOrderItem::addModifierBlock(const QList<ModifierItem>& modifiers, d
                         style.modifierColor, cellMinWidth);
         } else {
             const double bottom = addName(name, x, y, width, style.modifierFont, style.modifierColor);
-            y = qMax(bottom, y + QFontMetricsF(style.modifierFont).height());
+            y = qMax(bottom, y + texts_->lineHeight(style.modifierFont));
         }
     }
     return y;
@@ -354,11 +333,8 @@ void WidgetOrderItem::paint(QPainter& painter, const QPointF& topLeft) const {
         case Element::Kind::header: {
             painter.setFont(element.font);
             painter.setPen(element.color);
-            const QFontMetricsF metrics(element.font);
-            const QString text = metrics.horizontalAdvance(element.text) > rect.width() + 0.5
-                                     ? metrics.elidedText(element.text, Qt::ElideLeft, rect.width())
-                                     : element.text;
-            painter.drawText(rect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, text);
+            // A text wider than its cell (reported when laid out) is clipped to the cell.
+            painter.drawText(rect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, element.text);
             break;
         }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/app_context.h"
+#include "views/order/text_metrics_cache.h"
 
 #include <QColor>
 #include <QFont>
@@ -54,6 +55,8 @@ struct OrderItemStyle {
     QColor amountZeroColor;     // a free modifier
     QColor dividerColor;
     double dividerThickness = 1;
+    // Shared by every position of the list and kept across rebuilds.
+    std::shared_ptr<TextMetricsCache> texts = std::make_shared<TextMetricsCache>();
 
     static OrderItemStyle current();
 };
@@ -119,8 +122,8 @@ private:
     double addLine(const QString& name, const QString& quantity, const QString& amount,
                    const QColor& amountColor, double x, double y, double width, const QFont& font,
                    const QColor& color, double cellMinWidth);
-    static double numbersWidth(const QString& quantity, const QString& amount, const QFont& font,
-                               double cellMinWidth);
+    double numbersWidth(const QString& quantity, const QString& amount, const QFont& font,
+                        double cellMinWidth) const;
     // Places quantity and amount at the right end of a row; answers where the name must end.
     double addQuantityAndAmount(const QString& quantity, const QString& amount, const QColor& amountColor,
                                 double x, double y, double width, const QFont& font, const QColor& color,
@@ -131,4 +134,5 @@ private:
     bool isLast_;
     double height_ = 0;
     std::vector<Element> elements_;
+    TextMetricsCache* texts_ = nullptr; // of the style being laid out
 };

@@ -19,16 +19,21 @@ void WidgetOrderList::setOrderItems(const QList<OrderItem>& items,
                                     WidgetOrderItemPriceWidthController& controller) {
     controller_ = &controller;
     style_ = OrderItemStyle::current();
+    style_.texts = texts_;
     items_.clear();
     items_.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         items_.emplace_back(items[i], i == 0, i == items.size() - 1);
+    laidOut_ = false;
+    // The pass may complete here, and its completion lays the list out already.
     for (const WidgetOrderItem& item : items_)
         item.measure(controller, style_);
-    relayout();
+    if (!laidOut_)
+        relayout();
 }
 
 void WidgetOrderList::relayout() {
+    laidOut_ = true;
     const double cellMinWidth = controller_ ? controller_->minCellWidth() : 0;
     tops_.resize(items_.size());
     double y = 0;

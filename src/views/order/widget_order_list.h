@@ -45,6 +45,8 @@ private:
     std::vector<WidgetOrderItem> items_;
     std::vector<double> tops_; // top of each position in the content
     OrderItemStyle style_;
+    std::shared_ptr<TextMetricsCache> texts_ = std::make_shared<TextMetricsCache>();
+    bool laidOut_ = false; // since the last setOrderItems
     WidgetOrderItemPriceWidthController* controller_ = nullptr;
     double contentHeight_ = 0;
     double offset_ = 0;
