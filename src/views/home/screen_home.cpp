@@ -37,13 +37,19 @@ bool& bootstrapEnabled() {
 QColor backgroundColor() {
     return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
                         [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
+                        // The dark palette's plain colour is white: the ground stays dark.
+                        [](const DesignConfigModern& c) {
+                            return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
+                        });
 }
 
 QColor leftPanelColor() {
     return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
                         [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
+                        // The dark palette's plain colour is white: the ground stays dark.
+                        [](const DesignConfigModern& c) {
+                            return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
+                        });
 }
 
 // Drops every "settings_pin" entry: the debug overlay is on the guest's screen.

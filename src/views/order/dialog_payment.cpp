@@ -9,7 +9,9 @@
 #include "views/widgets/designed/widget_app_icon.h"
 #include "views/widgets/designed/widget_app_progress_indicator.h"
 
+#include "views/widgets/designed/widget_app_divider.h"
 #include <QLabel>
+
 #include <QPainter>
 #include <QSpacerItem>
 #include <QTextLayout>
@@ -95,6 +97,24 @@ QString elideToLines(QString text, const QFont& font, double width, int maxLines
     return lines.join(QLatin1Char('\n'));
 }
 
+// A zero-width space after every 16 letters of an unbroken run, so that a very long word (a
+// guest name typed without blanks) wraps inside the card instead of running past its edges.
+QString withBreaks(const QString& text) {
+    constexpr int kLongestRun = 16;
+    QString result;
+    result.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar c : text) {
+        result.append(c);
+        run = c.isSpace() || c.isPunct() ? 0 : run + 1;
+        if (run == kLongestRun) {
+            result.append(QChar(0x200B));
+            run = 0;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 PaymentCardContent PaymentCardContent::of(const Order& order) {
@@ -174,7 +194,7 @@ void DialogPayment::refresh() {
     styleLabel(message_, message);
     styleLabel(bonus_, message);
     fullTitle_ = content_.title;
-    message_->setText(content_.message);
+    message_->setText(withBreaks(content_.message));
     if (bonus) {
         // The number stands out at 24/20 of the message size.
         const double size = message.size.value_or(ext::f(20)) * 24.0 / 20.0;
@@ -257,9 +277,14 @@ void DialogPayment::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), backdropColor());
-    painter.setPen(Qt::NoPen);
+    // A dark card over a dark panel keeps its edge with a hairline in the divider colour.
+    if (isDark())
+        painter.setPen(QPen(WidgetAppDivider().effectiveColor(), 1));
+    else
+        painter.setPen(Qt::NoPen);
     painter.setBrush(cardColor());
-    painter.drawRoundedRect(QRectF(card_->geometry()), kCardRadius, kCardRadius);
+    painter.drawRoundedRect(QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
+                            kCardRadius);
 }
 
 QString DialogPayment::titleText() const {
@@ -267,7 +292,7 @@ QString DialogPayment::titleText() const {
 }
 
 QString DialogPayment::messageText() const {
-    return message_->text();
+    return message_->text().remove(QChar(0x200B));
 }
 
 QString DialogPayment::bonusText() const {

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -25,8 +26,9 @@ TileColors activeColors() {
         [](const DesignConfigClassic& c) {
             return TileColors{c.colorHintFFF1DC, c.colorDark808080};
         },
+        // The dark palette turns the maroon ground orange like its text: the tile goes light there.
         [](const DesignConfigModern& c) {
-            return TileColors{c.colorDark583030, c.colorSecondaryFFDC60};
+            return TileColors{isLight() ? c.colorDark583030 : c.colorBasic202020, c.colorSecondaryFFDC60};
         });
     if (secondaryText)
         colors.text = *secondaryText;
@@ -41,8 +43,10 @@ TileColors inactiveColors() {
         [](const DesignConfigClassic& c) {
             return TileColors{c.colorSuperDark303030, c.colorDark808080};
         },
+        // The panel stays dark in both themes; the dark palette's plain colour is white.
         [](const DesignConfigModern& c) {
-            return TileColors{c.colorPlain000000, c.colorBasicD0D0D0};
+            return TileColors{isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.lighter(160),
+                              c.colorBasicD0D0D0};
         });
 }
 
@@ -57,6 +61,16 @@ TextStyle numberStyle() {
     return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20.withSize(30); },
                       [](const DesignConfigClassic& c) { return c.styleMedium20.withSize(30); },
                       [](const DesignConfigModern& c) { return c.styleMedium20.withSize(30); });
+}
+
+// The style made smaller, when needed, so that the whole number fits the tile: a count is never
+// cut.
+TextStyle fitted(const TextStyle& style, const QString& text, double width) {
+    const double size = style.size.value_or(ext::f(30));
+    const double needed = QFontMetricsF(style.toFont()).horizontalAdvance(text);
+    if (needed <= width || needed <= 0)
+        return style;
+    return style.withSize(qMax(6.0, std::floor(size * width / needed)));
 }
 
 // Padded 15 units, 10 on top and none below.
@@ -84,10 +98,10 @@ void WidgetOrderLoyalty::setOrder(const Order& order) {
     bonusLabel_ = order.client ? toString(AppTranslates::orderFutureBonuses)
                                : toString(AppTranslates::orderFutureBonusesAnonym);
 
-    const QString prefix = loyalty.orderPointsEarned >= 1 ? QStringLiteral("+ ") : QString();
+    pointsEarned_ = loyalty.orderPointsEarned;
+    const QString prefix = pointsEarned_ >= 1 ? QStringLiteral("+ ") : QString();
     bonusCounter_->setFormatter(WidgetAnimatedCounter::numberFormatter(prefix, 0, QStringLiteral(" "), {}));
-    bonusCounter_->setTextStyle(numberStyle().withColor(bonusTextColor()));
-    bonusCounter_->setValue(static_cast<double>(loyalty.orderPointsEarned));
+    bonusCounter_->setValue(static_cast<double>(pointsEarned_));
     bonusCounter_->setVisible(bonusShown_);
     placeCounter();
     update();
@@ -135,6 +149,15 @@ void WidgetOrderLoyalty::placeCounter() {
     if (!bonusShown_)
         return;
     const QRectF content = tileContent(bonusTileRect());
+    // Sized for the number it counts to, so the count never outgrows the tile.
+    const QString prefix = pointsEarned_ >= 1 ? QStringLiteral("+ ") : QString();
+    const QString finalText = WidgetAnimatedCounter::numberFormatter(prefix, 0, QStringLiteral(" "),
+                                                                     {})(static_cast<double>(pointsEarned_));
+    const TextStyle style = fitted(numberStyle(), finalText, content.width());
+    if (width() > 0)
+        TextCutReport::check(QStringLiteral("WidgetOrderLoyalty bonus"), finalText,
+                             QFontMetricsF(style.toFont()), content.width());
+    bonusCounter_->setTextStyle(style.withColor(bonusTextColor()));
     const int height = bonusCounter_->sizeHint().height();
     bonusCounter_->setGeometry(
         QRectF(content.left(), content.bottom() - height, content.width(), height).toAlignedRect());
@@ -144,7 +167,6 @@ void WidgetOrderLoyalty::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont label = labelStyle().toFont();
-    const QFont number = numberStyle().toFont();
 
     auto drawTile = [&](const QRectF& tile, bool active, const QString& text) {
         const TileColors colors = active ? activeColors() : inactiveColors();
@@ -155,15 +177,16 @@ void WidgetOrderLoyalty::paintEvent(QPaintEvent*) {
         const QString upper = ext::toUpperCaseIfDefault(text);
         painter.setPen(colors.text);
         painter.setFont(label);
-        // Labels may take two lines; a longer brand text is cut with an ellipsis.
+        // A label wraps; a brand text too long for the tile is clipped by it.
         painter.drawText(content, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, upper);
         return colors;
     };
 
     const QRectF promotions = promotionsTileRect();
     const TileColors colors = drawTile(promotions, promotionsActive_, promotionsLabel_);
-    painter.setFont(number);
     const QRectF content = tileContent(promotions);
+    const QFont number = fitted(numberStyle(), promotionsText(), content.width()).toFont();
+    painter.setFont(number);
     TextCutReport::check(QStringLiteral("WidgetOrderLoyalty promotions"), promotionsText(),
                          QFontMetricsF(number), content.width());
     painter.setPen(colors.text);

@@ -43,6 +43,7 @@ private:
 
     WidgetAnimatedCounter* bonusCounter_;
     std::int64_t promotionsApplied_ = 0;
+    std::int64_t pointsEarned_ = 0;
     bool bonusShown_ = false;
     bool promotionsActive_ = false;
     bool bonusActive_ = false;
