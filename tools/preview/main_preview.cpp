@@ -8,6 +8,7 @@
 #include "app/models/app_context.h"
 #include "app/root_view.h"
 #include "app/services/service_app_context.h"
+#include "common/tool_options.h"
 #include "configs/config.h"
 #include "support/app/guest_application.h"
 #include "support/app/service_registry.h"
@@ -36,21 +37,8 @@ struct Options {
     std::optional<QString> theme;
 };
 
-int fail(const QString& message, int code = 2) {
-    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-    return code;
-}
-
-std::optional<QSize> parseSize(const QString& text) {
-    const auto parts = text.toLower().split('x');
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool okW = false, okH = false;
-    const int width = parts[0].toInt(&okW), height = parts[1].toInt(&okH);
-    if (!okW || !okH || width < 100 || height < 100 || width > 10000 || height > 10000)
-        return std::nullopt;
-    return QSize(width, height);
-}
+using tool_options::fail;
+using tool_options::parseSize;
 
 // Decodes the context file; the error text says what is wrong with it.
 std::variant<AppContext, QString> readContext(const QString& path) {

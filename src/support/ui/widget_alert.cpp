@@ -106,12 +106,8 @@ void WidgetAlert::build() {
     layout_->setSpacing(0);
 
     const QColor textColor = alertTextColor();
-    const TextStyle titleStyle = textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
-                                            [](const DesignConfigClassic& c) { return c.styleMedium20; },
-                                            [](const DesignConfigModern& c) { return c.styleMedium20; });
-    const TextStyle bodyStyle = textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
-                                           [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                                           [](const DesignConfigModern& c) { return c.styleSmall14; });
+    const TextStyle titleStyle = sharedStyleMedium20();
+    const TextStyle bodyStyle = sharedStyleSmall14();
 
     auto* title = makeLabel(ext::toUpperCaseIfDefault(title_), titleStyle, textColor, Qt::AlignCenter, this);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 8);

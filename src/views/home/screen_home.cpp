@@ -43,13 +43,9 @@ QColor backgroundColor() {
                         });
 }
 
+// The left column lies on the page's own ground.
 QColor leftPanelColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        // The dark palette's plain colour is white: the ground stays dark.
-                        [](const DesignConfigModern& c) {
-                            return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
-                        });
+    return backgroundColor();
 }
 
 // Drops every "settings_pin" entry: the debug overlay is on the guest's screen.

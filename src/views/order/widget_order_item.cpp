@@ -19,21 +19,15 @@ const QString kRouble = QStringLiteral(" ₽");
 constexpr double kMinNameShare = 0.4;
 
 TextStyle productStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
-                      [](const DesignConfigClassic& c) { return c.styleMedium20; },
-                      [](const DesignConfigModern& c) { return c.styleMedium20; });
+    return sharedStyleMedium20();
 }
 
 TextStyle modifierStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+    return sharedStyleSmall14();
 }
 
 TextStyle headerStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall12; },
-                      [](const DesignConfigModern& c) { return c.styleSmall12; });
+    return sharedStyleSmall12();
 }
 
 } // namespace

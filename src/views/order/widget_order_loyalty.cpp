@@ -51,16 +51,12 @@ TileColors inactiveColors() {
 }
 
 TextStyle labelStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+    return sharedStyleSmall14();
 }
 
 // The tile's number: the medium style, half as large again.
 TextStyle numberStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20.withSize(30); },
-                      [](const DesignConfigClassic& c) { return c.styleMedium20.withSize(30); },
-                      [](const DesignConfigModern& c) { return c.styleMedium20.withSize(30); });
+    return sharedStyleMedium20().withSize(ext::f(30));
 }
 
 // The style made smaller, when needed, so that the whole number fits the tile: a count is never

@@ -42,15 +42,11 @@ QColor mutedColor() {
 }
 
 TextStyle lineStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+    return sharedStyleSmall14();
 }
 
 TextStyle mediumStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
-                      [](const DesignConfigClassic& c) { return c.styleMedium20; },
-                      [](const DesignConfigModern& c) { return c.styleMedium20; });
+    return sharedStyleMedium20();
 }
 
 void styleLabel(QLabel* label, const TextStyle& style, const QColor& color) {

@@ -35,3 +35,21 @@ bool isDark() {
 bool isLight() {
     return getColorTheme() == ColorTheme::light;
 }
+
+TextStyle sharedStyleSmall12() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
+                      [](const DesignConfigClassic& c) { return c.styleSmall12; },
+                      [](const DesignConfigModern& c) { return c.styleSmall12; });
+}
+
+TextStyle sharedStyleSmall14() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
+                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
+                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+}
+
+TextStyle sharedStyleMedium20() {
+    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
+                      [](const DesignConfigClassic& c) { return c.styleMedium20; },
+                      [](const DesignConfigModern& c) { return c.styleMedium20; });
+}

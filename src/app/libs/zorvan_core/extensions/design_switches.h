@@ -37,6 +37,11 @@ TextStyle textSwitch(Basic&& basic, Classic&& classic, Modern&& modern) {
                                         [&](const DesignConfigModern& c) -> TextStyle { return modern(c); }));
 }
 
+// The styles all three presets have, for the preset in force, scaled to the display.
+TextStyle sharedStyleSmall12();
+TextStyle sharedStyleSmall14();
+TextStyle sharedStyleMedium20();
+
 // For basic only; an empty value (no view) for the other presets.
 template <class Basic>
 auto onlyBasic(Basic&& basic) -> std::invoke_result_t<Basic, const DesignConfigBasic&> {
