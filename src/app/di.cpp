@@ -20,6 +20,7 @@
 #include "support/libs/error_reporting/sentry_error_reporter.h"
 #include "support/libs/rest/feedback.h"
 #include "support/ui/alert_presenter_dialogs.h"
+#include "support/ui/network_image_loader.h"
 #include "support/ui/tools_progress_indicator.h"
 
 QCoro::Task<> setupDI() {
@@ -51,4 +52,5 @@ QCoro::Task<> setupDI() {
     registry.registerLazySingleton<ServiceDisplayScale>(
         [] { return std::make_shared<ServiceDisplayScale>(); });
     registry.registerLazySingleton<ToolsMapperDecimal>([] { return std::make_shared<ToolsMapperDecimal>(); });
+    registry.registerLazySingleton<NetworkImageLoader>([] { return std::make_shared<NetworkImageLoader>(); });
 }

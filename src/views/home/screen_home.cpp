@@ -92,6 +92,8 @@ ScreenHome::ScreenHome(QWidget* parent)
         showServiceButtons_ = false;
         order_->setShowServiceButtons(false);
     });
+    // When the last greeting image has failed, the main layout takes over at once.
+    idle_->setOnSlidesGone([this] { ext::redrawIfMounted(this, [this] { redraw(); }); });
     idle_->hide();
     payment_->hide();
 }

@@ -1,22 +1,357 @@
 #include "views/home/widget_idle.h"
 
 #include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
+#include "support/libs/logger/log.h"
+#include "support/ui/network_image_loader.h"
+#include "views/widgets/designed/widget_app_scaffold.h"
+#include "views/widgets/widget_slider_indicator.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
-void WidgetIdle::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
-    const AppContext* context = di<ServiceAppContext>()->context();
-    const QString greeting = context && context->greetingText ? *context->greetingText : QString();
-    QFont font = painter.font();
-    font.setPixelSize(qMax(1, qRound(ext::f(40))));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(rect().adjusted(qRound(ext::w(40)), 0, -qRound(ext::w(40)), 0),
-                     Qt::AlignCenter | Qt::TextWordWrap, ext::toUpperCaseIfDefault(greeting));
+namespace {
+// Pictures kept fitted to the page: the two a move shows at once and the next one.
+constexpr int kFittedPages = 4;
+// A released swipe faster than this (pixels per second) and longer than the slop goes on to the
+// next page in its direction even when it has not crossed the middle.
+constexpr double kFlingVelocity = 300;
+constexpr double kFlingSlop = 18;
+// Movement older than this at release is not a fling.
+constexpr qint64 kFlingFreshMs = 100;
+
+QColor backgroundColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
+}
+
+// The usual ease-in-out: cubic Bézier (0.42, 0) (0.58, 1).
+QEasingCurve easeInOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+// The page a position counts as: truncated, plus one past the half.
+int roundedPage(double page) {
+    const double whole = std::trunc(page);
+    return static_cast<int>(whole) + (page - whole > 0.5 ? 1 : 0);
+}
+
+// The image scaled to cover the whole page and cut to it around its centre.
+QPixmap coverFit(const QImage& image, QSize page, qreal pixelRatio) {
+    const QSize target = page * pixelRatio;
+    if (image.isNull() || target.isEmpty())
+        return {};
+    QImage fitted = image.size() == target
+                        ? image
+                        : image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (fitted.size() != target)
+        fitted = fitted.copy((fitted.width() - target.width()) / 2, (fitted.height() - target.height()) / 2,
+                             target.width(), target.height());
+    QPixmap pixmap = QPixmap::fromImage(std::move(fitted));
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
+}
+} // namespace
+
+// The page view: paints the pages and turns mouse drags (and the touches the platform turns into
+// them) into swipes. Its state lives in WidgetIdle.
+class IdlePageView : public QWidget {
+public:
+    IdlePageView(WidgetIdle* idle)
+        : idle_(idle) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        idle_->paintPages(painter);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        idle_->pagesResized();
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            idle_->pressed(event->position().x());
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        idle_->dragged(event->position().x());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            idle_->released();
+        event->accept();
+    }
+
+private:
+    WidgetIdle* idle_;
+};
+
+WidgetIdle::WidgetIdle(QWidget* parent)
+    : QWidget(parent)
+    , fitted_(kFittedPages) {
+    pages_ = new IdlePageView(this);
+    indicator_ = new WidgetSliderIndicator(pages_);
+    scaffold_ = new WidgetAppScaffold(pages_, backgroundColor(), std::nullopt, false, this);
+    scaffold_->setObjectName(QStringLiteral("HomeScreen_ScaffoldKey"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+
+    connect(&advanceTimer_, &QTimer::timeout, this, [this] { advance(); });
+    connect(&animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setPosition(value.toDouble()); });
+}
+
+WidgetIdle::~WidgetIdle() = default;
+
+QWidget* WidgetIdle::pageView() const {
+    return pages_;
+}
+
+QStringList WidgetIdle::slides() const {
+    return di<ServiceAppContext>()->getGreetingPromoImages();
+}
+
+int WidgetIdle::indexForPage(double page, int count) {
+    if (count <= 0)
+        return 0;
+    const int index = roundedPage(page) % count;
+    return index < 0 ? index + count : index;
+}
+
+void WidgetIdle::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Each showing starts again at the first slide.
+    animation_.stop();
+    dragging_ = false;
+    page_ = 0;
+    shownPage_ = 0;
+    currentIndex_ = 0;
+    goneAnnounced_ = false;
+    preloaded_.clear();
+    sync();
+    restartAdvance();
+    pages_->update();
+}
+
+void WidgetIdle::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    advanceTimer_.stop();
+    animation_.stop();
+    dragging_ = false;
+}
+
+void WidgetIdle::setPosition(double page) {
+    page_ = std::max(0.0, page);
+    const int count = slideCount();
+    if (count > 0) {
+        currentIndex_ = indexForPage(page_, count);
+        indicator_->setState(count, currentIndex_);
+    }
+    const int shown = roundedPage(page_);
+    if (shown != shownPage_) {
+        shownPage_ = shown;
+        restartAdvance();
+    }
+    pages_->update();
+}
+
+void WidgetIdle::restartAdvance() {
+    if (isVisible())
+        advanceTimer_.start(advanceMs);
+}
+
+void WidgetIdle::jumpToPage(double page) {
+    animation_.stop();
+    setPosition(page);
+}
+
+void WidgetIdle::animateToPage(double page, int durationMs, const QEasingCurve& curve) {
+    animation_.stop();
+    if (durationMs <= 0) {
+        setPosition(page);
+        return;
+    }
+    animation_.setStartValue(page_);
+    animation_.setEndValue(page);
+    animation_.setDuration(durationMs);
+    animation_.setEasingCurve(curve);
+    animation_.start();
+}
+
+void WidgetIdle::advance() {
+    // A guest's finger on the show has the last word.
+    if (!isVisible() || dragging_)
+        return;
+    const int count = slideCount();
+    if (count == 0)
+        return;
+    int page = static_cast<int>(page_);
+    // Past the count: back to the page that shows the same slide, unseen, so the numbers stay small.
+    if (count < page) {
+        jumpToPage(page % count);
+        page %= count;
+    }
+    animateToPage(page + 1, animationMs, easeInOut());
+}
+
+void WidgetIdle::sync() {
+    const QStringList list = slides();
+    const int count = static_cast<int>(list.size());
+    if (count == 0) {
+        indicator_->setState(0, 0);
+        if (!goneAnnounced_) {
+            goneAnnounced_ = true;
+            // After the frame in progress: the home screen rebuilds what holds this view.
+            QTimer::singleShot(0, this, [this] {
+                if (slideCount() == 0 && onSlidesGone_)
+                    onSlidesGone_();
+            });
+        }
+        return;
+    }
+    goneAnnounced_ = false;
+    // Every slide is fetched ahead when the show starts, and again when a context brings others.
+    if (list != preloaded_ && isVisible()) {
+        preloaded_ = list;
+        di<NetworkImageLoader>()->preload(list);
+    }
+    currentIndex_ = indexForPage(page_, count);
+    indicator_->setState(count, currentIndex_);
+    const QSize size = indicator_->sizeHint();
+    const QRect place((pages_->width() - size.width()) / 2,
+                      pages_->height() - qRound(ext::h(20)) - size.height(), size.width(), size.height());
+    if (indicator_->geometry() != place)
+        indicator_->setGeometry(place);
+    scaffold_->setBackgroundColor(backgroundColor());
+}
+
+QPixmap WidgetIdle::pageImage(const QString& url) const {
+    if (const QPixmap* fitted = fitted_.object(url))
+        return *fitted;
+    const QImage image = di<NetworkImageLoader>()->cached(url);
+    if (image.isNull())
+        return {};
+    QPixmap fitted = coverFit(image, pages_->size(), pages_->devicePixelRatioF());
+    if (!fitted.isNull())
+        fitted_.insert(url, new QPixmap(fitted));
+    return fitted;
+}
+
+void WidgetIdle::requestImage(const QString& url) {
+    if (loading_.contains(url))
+        return;
+    loading_.insert(url);
+    di<NetworkImageLoader>()->load(url, this, [this, url](const QImage& image, const QString& error) {
+        loading_.remove(url);
+        if (error.isEmpty())
+            onImageLoaded(url, image);
+        else
+            onImageFailed(url, error);
+    });
+}
+
+void WidgetIdle::onImageLoaded(const QString& url, const QImage& image) {
+    // Kept here as well: the loader's memory may have let it go again by the next frame.
+    const QPixmap fitted = coverFit(image, pages_->size(), pages_->devicePixelRatioF());
+    if (!fitted.isNull())
+        fitted_.insert(url, new QPixmap(fitted));
+    pages_->update();
+}
+
+void WidgetIdle::onImageFailed(const QString& url, const QString& error) {
+    logE(QStringLiteral("Failed show ") + url, LogError(error));
+    auto contexts = di<ServiceAppContext>();
+    if (!isVisible() || contexts->failedImageUrls().contains(url))
+        return;
+    contexts->addFailedImageUrl(url);
+    sync();
+    pages_->update();
+}
+
+void WidgetIdle::pagesResized() {
+    fitted_.clear();
+    sync();
+}
+
+void WidgetIdle::paintPages(QPainter& painter) {
+    // The slides, the design and the indicator are read as the frame is drawn.
+    sync();
+    const QStringList list = slides();
+    const int count = static_cast<int>(list.size());
+    const int width = pages_->width();
+    if (count == 0 || width <= 0)
+        return;
+    const int first = static_cast<int>(std::floor(page_));
+    const int left = qRound(-(page_ - first) * width);
+    for (int k = 0; k < 2; ++k) {
+        const int x = left + k * width;
+        if (x >= width)
+            break;
+        const QString& url = list[(first + k) % count];
+        const QPixmap picture = pageImage(url);
+        // Nothing is drawn while a picture loads.
+        if (picture.isNull())
+            requestImage(url);
+        else
+            painter.drawPixmap(x, 0, picture);
+    }
+    // The next slide is made ready before it comes.
+    const QString& next = list[(first + 1) % count];
+    if (pageImage(next).isNull())
+        requestImage(next);
+}
+
+void WidgetIdle::pressed(double x) {
+    if (slideCount() == 0)
+        return;
+    animation_.stop();
+    dragging_ = true;
+    pressX_ = x;
+    lastX_ = x;
+    pressPage_ = page_;
+    velocity_ = 0;
+    sinceMove_.start();
+}
+
+void WidgetIdle::dragged(double x) {
+    if (!dragging_)
+        return;
+    const qint64 elapsed = sinceMove_.elapsed();
+    if (elapsed >= 1) {
+        const double instant = (x - lastX_) * 1000.0 / elapsed;
+        velocity_ = 0.6 * instant + 0.4 * velocity_;
+        lastX_ = x;
+        sinceMove_.restart();
+    }
+    const double width = std::max(1, pages_->width());
+    setPosition(pressPage_ - (x - pressX_) / width);
+}
+
+void WidgetIdle::released() {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (sinceMove_.elapsed() > kFlingFreshMs)
+        velocity_ = 0;
+    const double travelled = std::abs(page_ - pressPage_) * std::max(1, pages_->width());
+    double target = std::floor(page_ + 0.5);
+    if (std::abs(velocity_) > kFlingVelocity && travelled > kFlingSlop)
+        target = velocity_ < 0 ? std::floor(page_) + 1 : std::ceil(page_) - 1;
+    animateToPage(std::max(0.0, target), settleMs, QEasingCurve(QEasingCurve::OutCubic));
 }

@@ -33,7 +33,7 @@ protected:
 };
 
 const char* kIdle =
-    R"({"orderOpened": false, "greetingPromoImages": ["https://img.test/1.png", "https://img.test/2.png"]})";
+    R"({"orderOpened": false, "greetingPromoImages": ["http://127.0.0.1:9/1.png", "http://127.0.0.1:9/2.png"]})";
 } // namespace
 
 TEST_F(ScreenHomeTest, ChoosesTheViewFromTheContextOnEveryChange) {
@@ -47,8 +47,8 @@ TEST_F(ScreenHomeTest, ChoosesTheViewFromTheContextOnEveryChange) {
     const Case cases[] = {
         {nullptr, ScreenHome::Mode::Main, false, false},
         {kIdle, ScreenHome::Mode::Idle, false, false},
-        {R"({"greetingPromoImages": ["https://img.test/1.png"]})", ScreenHome::Mode::Idle, false, false},
-        {R"({"orderOpened": true, "greetingPromoImages": ["https://img.test/1.png"]})",
+        {R"({"greetingPromoImages": ["http://127.0.0.1:9/1.png"]})", ScreenHome::Mode::Idle, false, false},
+        {R"({"orderOpened": true, "greetingPromoImages": ["http://127.0.0.1:9/1.png"]})",
          ScreenHome::Mode::Main, false, false},
         {R"({"orderOpened": false})", ScreenHome::Mode::Main, false, false},
         {R"({"currentIikoScreen": "OrderPayScreen"})", ScreenHome::Mode::Main, true, false},
@@ -75,8 +75,8 @@ TEST_F(ScreenHomeTest, IdleGivesWayOnceEveryGreetingImageFailed) {
     setContext(kIdle);
     EXPECT_EQ(screen->mode(), ScreenHome::Mode::Idle);
     auto contexts = di<ServiceAppContext>();
-    contexts->addFailedImageUrl("https://img.test/1.png");
-    contexts->addFailedImageUrl("https://img.test/2.png");
+    contexts->addFailedImageUrl("http://127.0.0.1:9/1.png");
+    contexts->addFailedImageUrl("http://127.0.0.1:9/2.png");
     screen->redraw();
     EXPECT_EQ(screen->mode(), ScreenHome::Mode::Main);
 }
@@ -134,8 +134,12 @@ TEST_F(ScreenHomeTest, RendersEveryExampleContextAtBothSizes) {
         for (const QString& name : files) {
             QFile file(examples.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            di<ServiceAppContext>()->setContext(
-                AppContext::fromJson(JsonExact::parse(file.readAll().toStdString())));
+            // Pictures come from a loopback port nobody listens on: tests never leave the machine.
+            const std::string json = QString::fromUtf8(file.readAll())
+                                         .replace(QStringLiteral("https://cdn.teplyochag.ru"),
+                                                  QStringLiteral("http://127.0.0.1:9"))
+                                         .toStdString();
+            di<ServiceAppContext>()->setContext(AppContext::fromJson(JsonExact::parse(json)));
             const QImage image = root->grab().toImage();
             ASSERT_EQ(image.size(), size) << name.toStdString();
             // Not blank: more than one colour on the screen.

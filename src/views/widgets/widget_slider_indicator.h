@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+// Where a slide show is: nothing for a single slide, a dot per slide for up to five, and a
+// "current / total" pill for more. Colours and text follow the design preset in force.
+class WidgetSliderIndicator : public QWidget {
+public:
+    enum class Form { none, dots, counter };
+
+    explicit WidgetSliderIndicator(QWidget* parent = nullptr);
+
+    void setState(int count, int currentIndex);
+    int count() const { return count_; }
+    int currentIndex() const { return currentIndex_; }
+
+    static Form formFor(int count);
+    Form form() const { return formFor(count_); }
+    // The pill's text, such as "3 / 8"; empty unless the form is the counter.
+    QString counterText() const;
+
+    // Empty for the form without a view.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintDots(QPainter& painter);
+    void paintCounter(QPainter& painter);
+
+    int count_ = 0;
+    int currentIndex_ = 0;
+};
