@@ -13,11 +13,13 @@
 #include "support/app/guest_application.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
+#include "support/ui/network_image_loader.h"
 #include "views/home/screen_home.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -168,6 +170,15 @@ int main(int argc, char** argv) {
     if (!options.screenshotPath.isEmpty()) {
         root.setAttribute(Qt::WA_DontShowOnScreen);
         root.show();
+        if (!options.measure) {
+            // Pictures (idle slides) arrive from the network: give them a moment to come in.
+            QElapsedTimer waited;
+            waited.start();
+            QCoreApplication::processEvents();
+            while (di<NetworkImageLoader>()->pendingCount() > 0 && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents();
+        }
         const QImage image = root.grab().toImage();
         if (options.measure)
             std::printf("first-frame-epoch-ms %lld\n",

@@ -1,12 +1,84 @@
 #pragma once
 
-#include "views/home/widget_loyalty_panel.h"
+#include "app/libs/zorvan_core/models/text_style.h"
 
-// Loyalty panel of an anonymous guest: the invitation to join the loyalty programme.
-class WidgetAnonym : public WidgetLoyaltyPanel {
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+class WidgetBarcode;
+
+// What the two identity cards share: the card itself and wrapped paragraphs that shrink, never
+// cut, when the card is too small for them.
+namespace IdentityCard {
+QColor cardColor();
+QColor textColor();
+// The small labels: the text colour, fainter.
+QColor labelColor();
+// Rounded, on the preset's card colour.
+void paintCard(QPainter& painter, const QRectF& card);
+
+struct Run {
+    QString text;
+    QColor color;
+};
+struct Paragraph {
+    TextStyle style;
+    QList<Run> runs;
+};
+
+// The paragraphs, wrapped at word boundaries and centred in `box`, `gap` apart. When they do not
+// fit, the largest are made smaller first, a pixel at a time, down to about 10 px; a text that
+// fits at no size is reported as cut. Answers the size cap used (the largest size when they fit
+// as styled).
+double paintFitted(QPainter& painter, const QList<Paragraph>& paragraphs, double gap, const QRectF& box,
+                   const QString& where);
+// The size cap that paintFitted would use.
+double fittedCap(const QList<Paragraph>& paragraphs, double gap, const QSizeF& box);
+} // namespace IdentityCard
+
+// The identity card of an anonymous guest: the terminal's invitation texts, with the numbers in
+// the loyalty text standing out, and a QR code to join the loyalty programme. Draws nothing when
+// there is no context or both texts are empty.
+class WidgetAnonym : public QWidget {
 public:
-    using WidgetLoyaltyPanel::WidgetLoyaltyPanel;
+    explicit WidgetAnonym(QWidget* parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    // The loyalty text cut at every run of decimal digits; the digit runs are highlighted.
+    struct Span {
+        QString text;
+        bool highlighted = false;
+        bool operator==(const Span&) const = default;
+    };
+    static QList<Span> loyaltySpans(const QString& text);
+
+    // The card's content now (texts as shown, upper-cased when the design asks).
+    QString greetingText() const;
+    QString loyaltyText() const;
+    QString qrData() const;
+    // Where the texts go and where the code goes (empty without one), for the current size.
+    QRectF textRect() const;
+    QRectF barcodeRect() const;
+    WidgetBarcode* barcode() const { return barcode_; }
+    bool isBarcodeShown() const;
+
+    // Brings the code in line with the context and the size.
+    void refresh();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool isDrawn() const;
+    QList<IdentityCard::Paragraph> paragraphs() const;
+
+    WidgetBarcode* barcode_;
 };

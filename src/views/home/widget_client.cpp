@@ -1,13 +1,221 @@
 #include "views/home/widget_client.h"
 
+#include "app/app_translates.h"
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
-#include "support/app/service_registry.h"
+#include "support/tools/tools_mapper.h"
+#include "views/home/widget_anonym.h"
+#include "views/home/widget_profile_image.h"
+#include "views/widgets/designed/widget_app_divider.h"
+#include "views/widgets/text_cut_report.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+const Order* currentOrder() {
+    const AppContext* context = di<ServiceAppContext>()->context();
+    return context && context->order ? &*context->order : nullptr;
+}
+
+const Loyalty& currentLoyalty() {
+    static const Loyalty none;
+    const Order* order = currentOrder();
+    return order ? order->loyalty : none;
+}
+
+TextStyle labelStyle() {
+    return sharedStyleSmall14();
+}
+
+TextStyle valueStyle() {
+    return sharedStyleMedium20();
+}
+
+double lineHeight(const TextStyle& style) {
+    const double size = style.size.value_or(14);
+    return std::max(style.height ? size * *style.height : 0.0, QFontMetricsF(style.toFont()).height());
+}
+
+double avatarSide() {
+    return ext::f(50);
+}
+
+// One line, cut with an ellipsis when it must be.
+void paintLine(QPainter& painter, const TextStyle& style, const QColor& color, const QString& text,
+               const QRectF& box, Qt::Alignment alignment, const QString& where) {
+    const QFont font = style.toFont();
+    const QFontMetricsF metrics(font);
+    TextCutReport::check(where, text, metrics, box.width());
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(text, Qt::ElideRight, box.width()));
+}
+
+} // namespace
+
+WidgetClient::WidgetClient(QWidget* parent)
+    : QWidget(parent)
+    , avatar_(new WidgetProfileImage(QSizeF(avatarSide(), avatarSide()), 0, this))
+    , pointsDivider_(
+          new WidgetAppDivider(WidgetAppDivider::Options{{}, std::nullopt, std::nullopt, true, false}, this))
+    , lowerDivider_(new WidgetAppDivider(WidgetAppDivider::Options{}, this)) {}
+
+bool WidgetClient::hasClient() const {
+    const Order* order = currentOrder();
+    return order && order->client;
+}
+
+QString WidgetClient::nameText() const {
+    const Order* order = currentOrder();
+    return order && order->client ? ext::toUpperCaseIfDefault(order->client->name) : QString();
+}
+
+bool WidgetClient::isPointsShown() const {
+    return currentLoyalty().bonusEarnEnabled;
+}
+
+QString WidgetClient::pointsText() const {
+    return ToolsMapper::roundPrice_optionalDot(static_cast<double>(currentLoyalty().clientPointsTotal));
+}
+
+bool WidgetClient::isRecommendationsHeader() const {
+    const Loyalty& loyalty = currentLoyalty();
+    return !loyalty.recommendations.isEmpty() && loyalty.promotions.isEmpty();
+}
+
+QString WidgetClient::lowerText() const {
+    if (isRecommendationsHeader())
+        return toUpperCaseIfDefault(AppTranslates::recommendationsTitle);
+    return ext::toUpperCaseIfDefault(currentLoyalty().clientGreetingMessage);
+}
+
+int WidgetClient::heightForWidth(int) const {
+    if (!hasClient())
+        return 0;
+    const bool tall = !lowerText().isEmpty() || isRecommendationsHeader();
+    return qRound(ext::h(tall ? 208 : 100));
+}
+
+WidgetClient::Layout WidgetClient::layout() const {
+    Layout result;
+    const QRectF inner = QRectF(rect()).marginsRemoved(ext::allDynamic(20));
+    const TextStyle label = labelStyle();
+    const TextStyle value = valueStyle();
+    const double labelHeight = lineHeight(label);
+    const double valueHeight = lineHeight(value);
+    const double columnHeight = ext::h(3) + labelHeight + ext::h(6) + valueHeight;
+    const double side = avatarSide();
+    const double rowHeight = std::max(side, columnHeight);
+    const bool hasLower = !lowerText().isEmpty();
+    // Alone in the card the row sits in its middle; above the lower text it starts at the top.
+    const double rowTop =
+        hasLower ? inner.top() : inner.top() + std::max(0.0, (inner.height() - rowHeight) / 2);
+
+    double left = inner.left() + ext::w(5);
+    result.avatar = QRectF(left, rowTop + (rowHeight - side) / 2, side, side);
+    left += side + ext::w(20);
+    double textRight = inner.right();
+
+    if (isPointsShown()) {
+        const double thickness = std::max(1.0, dividerSize());
+        // At least 100 wide, and wide enough for the balance when the row has room for it.
+        const double natural = std::max(
+            QFontMetricsF(label.toFont()).horizontalAdvance(toString(AppTranslates::pluralBonusZero)),
+            QFontMetricsF(value.toFont()).horizontalAdvance(pointsText()));
+        const double room = std::max(0.0, (inner.right() - left) / 2 - 2 * ext::w(30) - thickness);
+        const double width = std::max(ext::w(100), std::min(std::ceil(natural), room));
+        const double columnLeft = inner.right() - width;
+        result.pointsLabel = QRectF(columnLeft, rowTop + ext::h(3), width, labelHeight);
+        result.points = QRectF(columnLeft, result.pointsLabel.bottom() + ext::h(6), width, valueHeight);
+        const double dividerLeft = columnLeft - ext::w(30) - thickness;
+        result.pointsDivider = QRectF(dividerLeft, rowTop, thickness, rowHeight);
+        textRight = dividerLeft - ext::w(30);
+    }
+    const double textWidth = std::max(0.0, textRight - left);
+    result.greeting = QRectF(left, rowTop + ext::h(3), textWidth, labelHeight);
+    result.name = QRectF(left, result.greeting.bottom() + ext::h(6), textWidth, valueHeight);
+
+    if (hasLower) {
+        const double dividerTop = rowTop + rowHeight + ext::h(20);
+        const double thickness = std::max(1.0, dividerSize());
+        result.lowerDivider = QRectF(inner.left(), dividerTop, inner.width(), thickness);
+        const double lowerTop = result.lowerDivider.bottom() + ext::h(20);
+        result.lower =
+            QRectF(inner.left(), lowerTop, inner.width(), std::max(0.0, inner.bottom() - lowerTop));
+    }
+    return result;
+}
+
+void WidgetClient::refresh() {
+    const bool shown = hasClient();
+    const Layout parts = layout();
+    auto place = [](QWidget* view, const QRectF& box, bool visible) {
+        if (visible) {
+            const QRect aligned = box.toAlignedRect();
+            if (view->geometry() != aligned)
+                view->setGeometry(aligned);
+        }
+        view->setVisible(visible);
+    };
+    avatar_->setBoxSize(parts.avatar.size());
+    place(avatar_, parts.avatar, shown);
+    if (shown)
+        avatar_->refresh();
+    place(pointsDivider_, parts.pointsDivider, shown && !parts.pointsDivider.isEmpty());
+    place(lowerDivider_, parts.lowerDivider, shown && !parts.lowerDivider.isEmpty());
+}
+
+void WidgetClient::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void WidgetClient::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
 
 void WidgetClient::paintEvent(QPaintEvent*) {
-    const AppContext* context = di<ServiceAppContext>()->context();
-    if (!context || !context->order || !context->order->client)
+    // The context or the design may have changed since the last layout without a change of size.
+    refresh();
+    if (!hasClient())
         return;
-    const Order& order = *context->order;
-    paintCard(QStringLiteral("Здравствуйте, %1!").arg(order.client->name),
-              QStringLiteral("Баллов на счёте: %1").arg(order.loyalty.clientPointsAvailable));
+    const Layout parts = layout();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    IdentityCard::paintCard(painter, QRectF(rect()));
+
+    const QColor text = IdentityCard::textColor();
+    const QColor label = IdentityCard::labelColor();
+    paintLine(painter, labelStyle(), label, toString(AppTranslates::profileGreeting), parts.greeting,
+              Qt::AlignLeft, QStringLiteral("WidgetClient greeting"));
+    // The name may be long: it gives way with an ellipsis.
+    const QString name = nameText();
+    const QFont nameFont = valueStyle().toFont();
+    painter.setFont(nameFont);
+    painter.setPen(text);
+    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, parts.name.width()));
+
+    if (!parts.points.isEmpty()) {
+        paintLine(painter, labelStyle(), label, toString(AppTranslates::pluralBonusZero), parts.pointsLabel,
+                  Qt::AlignHCenter, QStringLiteral("WidgetClient points label"));
+        // A balance too long for its column is made smaller before it is cut.
+        TextStyle points = valueStyle();
+        const double needed = QFontMetricsF(points.toFont()).horizontalAdvance(pointsText());
+        if (needed > parts.points.width() && needed > 0) {
+            const double size = points.size.value_or(14);
+            points = points.withSize(
+                std::max(std::min(size, 10.0), std::floor(size * parts.points.width() / needed)));
+        }
+        paintLine(painter, points, text, pointsText(), parts.points, Qt::AlignHCenter,
+                  QStringLiteral("WidgetClient points"));
+    }
+    if (!parts.lower.isEmpty())
+        IdentityCard::paintFitted(painter, {{sharedStyleMedium20(), {{lowerText(), text}}}}, 0, parts.lower,
+                                  QStringLiteral("WidgetClient greeting message"));
 }

@@ -1,0 +1,197 @@
+#include "views/home/widget_profile_image.h"
+
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/services/service_app_context.h"
+#include "support/libs/logger/log.h"
+#include "support/ui/network_image_loader.h"
+#include "views/widgets/designed/widget_app_icon.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+const QString kDefaultPlaceholder = QStringLiteral("assets/images/profile_male.svg");
+
+// Corner radius 999: a circle in a square box, a pill in any other.
+QPainterPath roundShape(const QRectF& box) {
+    const double radius = std::min(box.width(), box.height()) / 2;
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    return path;
+}
+
+// Clips the view and everything on it to its round shape, with smooth edges.
+class RoundClipEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        QBrush brush(pixmap);
+        brush.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(brush);
+        painter->drawPath(roundShape(sourceBoundingRect(Qt::LogicalCoordinates)));
+        painter->restore();
+    }
+};
+
+QColor placeholderTint() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                        [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+}
+
+QColor placeholderBackground() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                        [](const DesignConfigClassic& c) { return c.colorSuperDark303030; },
+                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
+}
+
+bool samePlaceholder(const WidgetProfileImage::Placeholder& a, const WidgetProfileImage::Placeholder& b) {
+    if (a.tinted != b.tinted || a.source.has_value() != b.source.has_value())
+        return false;
+    return !a.source ||
+           (a.source->isNetwork == b.source->isNetwork && a.source->location == b.source->location);
+}
+
+} // namespace
+
+// The placeholder's ground in the preset's avatar colour, read when drawn.
+class ProfilePlaceholderBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), placeholderBackground()); }
+};
+
+WidgetProfileImage::WidgetProfileImage(QSizeF size, double spacing, QWidget* parent)
+    : QWidget(parent)
+    , size_(size)
+    , spacing_(spacing)
+    , placeholder_(new ProfilePlaceholderBox(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGraphicsEffect(new RoundClipEffect(this));
+    resize(sizeHint());
+}
+
+WidgetProfileImage::Placeholder WidgetProfileImage::placeholderFor(const DesignConfig& design) {
+    if (!design.avatarPlaceholderFemale && !design.avatarPlaceholderMale && !design.avatarPlaceholderNeutral)
+        return {std::nullopt, true};
+    // Of the brand's three only the neutral one is drawn.
+    if (design.avatarPlaceholderNeutral)
+        return {DesignImageSource::fromAddress(design.avatarPlaceholderNeutral), false};
+    return {DesignImageSource::asset(kDefaultPlaceholder), false};
+}
+
+void WidgetProfileImage::setBoxSize(QSizeF size) {
+    if (size == size_)
+        return;
+    size_ = size;
+    updateGeometry();
+    placeChildren();
+}
+
+QSize WidgetProfileImage::sizeHint() const {
+    return {static_cast<int>(std::ceil(size_.width())), static_cast<int>(std::ceil(size_.height()))};
+}
+
+bool WidgetProfileImage::isPlaceholderShown() const {
+    return !placeholder_->isHidden();
+}
+
+void WidgetProfileImage::refresh() {
+    const AppContext* context = di<ServiceAppContext>()->context();
+    const QString url =
+        context && context->order && context->order->client ? context->order->client->imageUrl : QString();
+    if (url != url_) {
+        url_ = url;
+        image_ = QImage();
+        if (!url_.isEmpty())
+            load(url_);
+    }
+    applyPlaceholder();
+    placeholder_->setVisible(image_.isNull());
+    placeChildren();
+    update();
+}
+
+void WidgetProfileImage::load(const QString& url) {
+    auto loader = di<NetworkImageLoader>();
+    const QImage cached = loader->cached(url);
+    if (!cached.isNull()) {
+        image_ = cached;
+        return;
+    }
+    loader->load(url, this, [this, url](const QImage& image, const QString& error) {
+        if (url != url_)
+            return;
+        if (!error.isEmpty()) {
+            // The placeholder stays.
+            logW(QStringLiteral("Avatar not loaded url[%1] error[%2]").arg(url, error));
+            return;
+        }
+        image_ = image;
+        placeholder_->setVisible(false);
+        update();
+    });
+}
+
+void WidgetProfileImage::applyPlaceholder() {
+    const Placeholder wanted = placeholderFor(di<ServiceZorvanDesign>()->designConfig());
+    if (!shownPlaceholder_ || !samePlaceholder(*shownPlaceholder_, wanted)) {
+        delete placeholderPicture_;
+        if (wanted.source)
+            placeholderPicture_ =
+                new DesignImageView(*wanted.source, DesignImageView::Fit::cover, placeholder_);
+        else
+            placeholderPicture_ =
+                new WidgetAppIcon(kDefaultPlaceholder, size_.width(), std::nullopt, {}, placeholder_);
+        placeholderPicture_->show();
+        shownPlaceholder_ = wanted;
+    }
+    // The tint follows the preset in force.
+    if (auto* icon = dynamic_cast<WidgetAppIcon*>(placeholderPicture_))
+        icon->setColor(placeholderTint());
+}
+
+void WidgetProfileImage::placeChildren() {
+    placeholder_->setGeometry(rect());
+    if (placeholderPicture_) {
+        const QRectF inner = QRectF(rect()).adjusted(spacing_, spacing_, -spacing_, -spacing_);
+        placeholderPicture_->setGeometry(inner.toAlignedRect());
+    }
+}
+
+void WidgetProfileImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void WidgetProfileImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void WidgetProfileImage::paintEvent(QPaintEvent*) {
+    if (image_.isNull())
+        return;
+    // Covers the box: scaled to fill it, the overflow cut off evenly.
+    const QRectF inner = QRectF(rect()).adjusted(spacing_, spacing_, -spacing_, -spacing_);
+    const QSizeF scaled = QSizeF(image_.size()).scaled(inner.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(inner.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(inner);
+    painter.drawImage(target, image_);
+}
