@@ -8,6 +8,7 @@
 #include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_device.h"
+#include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_log_sender.h"
 #include "app/services/service_payloads.h"
@@ -53,4 +54,5 @@ QCoro::Task<> setupDI() {
         [] { return std::make_shared<ServiceDisplayScale>(); });
     registry.registerLazySingleton<ToolsMapperDecimal>([] { return std::make_shared<ToolsMapperDecimal>(); });
     registry.registerLazySingleton<NetworkImageLoader>([] { return std::make_shared<NetworkImageLoader>(); });
+    registry.registerLazySingleton<ServiceDishImages>([] { return std::make_shared<ServiceDishImages>(); });
 }

@@ -129,6 +129,26 @@ QCoro::Task<QImage> NetworkImageLoader::load(QString url) {
     co_return flight->image();
 }
 
+QCoro::Task<NetworkImageLoader::Loaded>
+NetworkImageLoader::loadWithSource(QString url, QList<std::pair<QByteArray, QByteArray>> headers) {
+    if (url.trimmed().isEmpty())
+        throw NetworkImageError(url, QString::fromLatin1(kEmptyAddress));
+    Loaded loaded;
+    if (const QImage* image = memory_.object(url)) {
+        loaded.image = *image;
+        loaded.fromCache = true;
+        co_return loaded;
+    }
+    std::shared_ptr<NetworkImageFlight> flight = fetch(url, headers);
+    if (!flight->isDone())
+        co_await qCoro(flight.get(), &NetworkImageFlight::finished);
+    if (!flight->error().isEmpty())
+        throw NetworkImageError(url, flight->error());
+    loaded.image = flight->image();
+    loaded.fromCache = flight->fromCache;
+    co_return loaded;
+}
+
 void NetworkImageLoader::load(const QString& url, QObject* context, Callback done) {
     if (!context)
         context = this;
@@ -155,10 +175,12 @@ void NetworkImageLoader::preload(const QStringList& urls) {
     }
 }
 
-std::shared_ptr<NetworkImageFlight> NetworkImageLoader::fetch(const QString& url) {
+std::shared_ptr<NetworkImageFlight>
+NetworkImageLoader::fetch(const QString& url, const QList<std::pair<QByteArray, QByteArray>>& headers) {
     if (const auto found = flights_.constFind(url); found != flights_.constEnd())
         return *found;
     auto flight = newFlight();
+    flight->headers = headers;
     flights_.insert(url, flight);
     request(url, *flight, Source::cache);
     return flight;
@@ -174,6 +196,8 @@ void NetworkImageLoader::request(const QString& url, NetworkImageFlight& flight,
                                                                          : QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     request.setTransferTimeout(kTransferTimeoutMs);
+    for (const auto& [name, value] : flight.headers)
+        request.setRawHeader(name, value);
     QNetworkReply* reply = network_->get(request);
     flight.reply = reply;
     connect(reply, &QNetworkReply::finished, this,
@@ -204,6 +228,7 @@ void NetworkImageLoader::finish(const QString& url, QNetworkReply* reply, Source
         }
     } else {
         memory_.insert(url, new QImage(image), costOf(image));
+        flight->fromCache = source == Source::cache;
     }
     flights_.remove(url);
     flight->complete(image, error);

@@ -4,12 +4,14 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
@@ -40,6 +42,10 @@ public:
     void complete(const QImage& image, const QString& error);
 
     QPointer<QNetworkReply> reply;
+    // Sent with every request of this flight (set by whoever started it).
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // The image came from the disk cache, not the network.
+    bool fromCache = false;
 
 Q_SIGNALS:
     void finished();
@@ -76,6 +82,15 @@ public:
     // The same with a callback, always called later (never from inside this call) and only while
     // the context object lives.
     void load(const QString& url, QObject* context, Callback done);
+    // A loaded picture and where it came from: the memory or disk cache, or the network.
+    struct Loaded {
+        QImage image;
+        bool fromCache = false;
+    };
+    // Like load, telling where the picture came from. The headers go with the request when this
+    // call starts the download (one already under way is joined as it is).
+    QCoro::Task<Loaded> loadWithSource(QString url, QList<std::pair<QByteArray, QByteArray>> headers = {});
+
     // Starts the downloads that are not already done or under way; failures are left to whoever
     // loads the address later.
     void preload(const QStringList& urls);
@@ -95,7 +110,8 @@ private:
     // Where one attempt looks: the disk cache alone, then the network.
     enum class Source { cache, network };
 
-    std::shared_ptr<NetworkImageFlight> fetch(const QString& url);
+    std::shared_ptr<NetworkImageFlight> fetch(const QString& url,
+                                              const QList<std::pair<QByteArray, QByteArray>>& headers = {});
     void request(const QString& url, NetworkImageFlight& flight, Source source);
     void finish(const QString& url, QNetworkReply* reply, Source source);
 

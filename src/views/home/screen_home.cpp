@@ -188,6 +188,9 @@ void ScreenHome::redraw() {
     order_->update();
     client_->update();
     anonym_->update();
+    promoBar_->setItems(contexts->getPromotions(), context && context->order
+                                                       ? context->order->loyalty.recommendations
+                                                       : QList<Recommendation>());
     promoBar_->update();
     payment_->update();
     update();

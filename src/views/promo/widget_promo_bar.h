@@ -1,12 +1,122 @@
 #pragma once
 
-#include <QWidget>
+#include "app/models/app_context.h"
 
-// Bar of promotions and recommended dishes under the loyalty panel.
+#include <QElapsedTimer>
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DishNameSizeGroup;
+class WidgetSliderIndicator;
+class PromoBarPageView;
+
+// One page of the bar: a group of up to four recommended dishes, or one promotion.
+struct PromoBarItem {
+    QList<Recommendation> dishes;
+    std::optional<Promotion> promotion;
+};
+
+// The promotion bar under the loyalty panel: an endless carousel whose pages are the recommended
+// dishes, four to a page, then the promotions one by one. It turns by itself every few seconds,
+// follows the guest's swipes and shows where it is with the slide indicator. Its page position
+// survives the home screen's rebuilds; its pages are made anew from each new input.
 class WidgetPromoBar : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit WidgetPromoBar(QWidget* parent = nullptr);
+    ~WidgetPromoBar() override;
+
+    // How often the bar turns by itself, how long a turn takes, and how long a released swipe
+    // takes to settle on its page.
+    static inline int advanceMs = 6000;
+    static inline int animationMs = 500;
+    static inline int settleMs = 300;
+
+    // The new input; pages are rebuilt when it (or the design or scale) differs from the last.
+    void setItems(QList<Promotion> promotions, QList<Recommendation> recommendations);
+
+    // Dish groups of four (the last may be smaller), then each promotion.
+    static QList<PromoBarItem> initAllItems(const QList<Promotion>& promotions,
+                                            const QList<Recommendation>& recommendations);
+    // Item index for a page position: rounded (more than a half goes up, exactly a half down),
+    // modulo the count.
+    static int indexForPage(double page, int count);
+
+    const QList<PromoBarItem>& allItems() const { return allItems_; }
+    int itemCount() const { return static_cast<int>(allItems_.size()); }
+    double page() const { return page_; }
+    int currentIndex() const { return currentIndex_; }
+    // Whether the guest can swipe (more than one item).
+    bool isSwipeable() const { return itemCount() > 1; }
+
+    void jumpToPage(double page);
+    void animateToPage(double page, int durationMs, const QEasingCurve& curve);
+    // One tick of the auto-advance.
+    void advance();
+
+    // The page box of each item (square, bottom-centred, clipped to the corner radius).
+    QWidget* pageWidget(int item) const;
+    QWidget* pageView() const;
+    WidgetSliderIndicator* indicator() const { return indicator_; }
+    QTimer& autoAdvanceTimer() { return advanceTimer_; }
+    QVariantAnimation& pageAnimation() { return animation_; }
+    // Side of the square page, and the corner radius of the bar and its pages.
+    double pageSide() const;
+    static double cornerRadius();
+    // Bottom margin of the indicator.
+    static double indicatorMargin();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class PromoBarPageView;
+
+    void rebuild();
+    // Makes the cards of a dish page and answers how to place them in it.
+    std::function<void(QWidget*)> dishGrid(QWidget* page, const QList<Recommendation>& dishes);
+    void buildDishGrid(QWidget* page, const QList<Recommendation>& dishes);
+    void placePages();
+    void placeIndicator();
+    void setPosition(double page);
+    void restartAdvance();
+    void preload();
+    QStringList imageUrls() const;
+
+    void pressed(double x);
+    void dragged(double x);
+    void released();
+
+    QList<Promotion> promotions_;
+    QList<Recommendation> recommendations_;
+    QList<PromoBarItem> allItems_;
+    QString builtSignature_;
+    QStringList preloaded_;
+
+    PromoBarPageView* pages_;
+    WidgetSliderIndicator* indicator_;
+    std::vector<QWidget*> pageWidgets_;
+    std::shared_ptr<DishNameSizeGroup> nameSizes_;
+    QTimer advanceTimer_;
+    QVariantAnimation animation_;
+
+    bool positioned_ = false;
+    double page_ = 0;
+    int currentIndex_ = 0;
+    int shownPage_ = 0;
+
+    bool dragging_ = false;
+    double pressX_ = 0;
+    double pressPage_ = 0;
+    double lastX_ = 0;
+    double velocity_ = 0;
+    QElapsedTimer sinceMove_;
 };

@@ -9,7 +9,8 @@
 // which its name fits, and every card draws at the smallest size reported by any member.
 class DishNameSizeGroup {
 public:
-    // The member's own fitting size; members are forgotten when their view is destroyed.
+    // The member's own fitting size; members are forgotten when their view is destroyed. When the
+    // common size changes (here or in remove), the other members are redrawn.
     void report(QWidget* member, double fittingSize);
     void remove(QWidget* member);
     // The common size: the smallest reported, or the given fallback with no member yet.

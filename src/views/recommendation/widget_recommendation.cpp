@@ -1,18 +1,144 @@
 #include "views/recommendation/widget_recommendation.h"
 
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/tools_rich_text.h"
+#include "app/models/events.h"
+#include "app/services/service_dish_images.h"
+#include "app/tools/tools_mapper_decimal.h"
+#include "support/tools/tools_async.h"
+#include "support/tools/tools_event_bus.h"
 #include "views/recommendation/dish_name_size_group.h"
+#include "views/widgets/designed/widget_dish_placeholder.h"
+#include "views/widgets/designed/widget_shimmer_placeholder.h"
+#include "views/widgets/text_cut_report.h"
 
+#include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+const QChar kNoBreakSpace(0x00A0);
+constexpr double kReferenceWidth = 176;
+constexpr double kLineHeight = 7.0 / 6.0;
+constexpr double kMinNameSize = 10;
+constexpr double kMaxNameSize = 40;
+constexpr double kDefaultCornerRadius = 15;
+
+// Clips the card and everything on it (photo, placeholders) to its rounded shape, smoothly.
+class RoundedCardEffect : public QGraphicsEffect {
+public:
+    RoundedCardEffect(std::function<double()> radius, QObject* parent)
+        : QGraphicsEffect(parent)
+        , radius_(std::move(radius)) {}
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        QBrush brush(pixmap);
+        brush.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
+        const double radius = radius_();
+        QPainterPath path;
+        path.addRoundedRect(sourceBoundingRect(Qt::LogicalCoordinates), radius, radius);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(brush);
+        painter->drawPath(path);
+        painter->restore();
+    }
+
+private:
+    std::function<double()> radius_;
+};
+
+TextStyle plainStyleSmall12() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
+                        [](const DesignConfigClassic& c) { return c.styleSmall12; },
+                        [](const DesignConfigModern& c) { return c.styleSmall12; });
+}
+
+// The dish name's look, also used by the basic weight text.
+TextStyle withNameVariations(TextStyle style) {
+    style.wght = 600;
+    style.wdth = 80;
+    return style;
+}
+
+QColor cardColor() {
+    return configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+        // The dark palette makes the plain colour white while the card's texts stay
+        // light: the card takes the palette's dark ground there instead.
+        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000; });
+}
+
+QColor nameColor() {
+    return configSwitch(
+        [](const DesignConfigBasic& c) { return c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+        [](const DesignConfigModern& c) { return isDark() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+}
+
+QColor quietColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                        [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+}
+
+QColor modernPriceColor(const DesignConfigModern& c) {
+    return isDark() ? c.colorBasic202020 : c.colorSecondaryFFDC60;
+}
+
+bool designSetsDishBackground() {
+    return di<ServiceZorvanDesign>()->designConfig().backgroundDish.has_value();
+}
+
+QString currencySign() {
+    return QString(kNoBreakSpace) + ext::toUpperCaseIfDefault(QStringLiteral("₽"));
+}
+
+QCoro::Task<> fetchPhoto(QString url, std::function<void(const QImage&, bool)> done) {
+    QImage image;
+    bool failed = false;
+    try {
+        const QList<QImage> files = co_await di<ServiceDishImages>()->getImageFile(url);
+        image = files.value(0);
+        failed = image.isNull();
+    } catch (...) {
+        // Already logged by the service; the card shows its placeholder.
+        failed = true;
+    }
+    done(image, failed);
+}
+
+} // namespace
 
 WidgetRecommendation::WidgetRecommendation(Recommendation recommendation, bool single,
                                            std::shared_ptr<DishNameSizeGroup> group, QWidget* parent)
     : QWidget(parent)
     , recommendation_(std::move(recommendation))
     , single_(single)
-    , group_(std::move(group)) {}
+    , group_(std::move(group)) {
+    setGraphicsEffect(new RoundedCardEffect([this] { return cornerRadius(); }, this));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
 
 WidgetRecommendation::~WidgetRecommendation() {
+    *alive_ = false;
+    if (subscription_)
+        subscription_->unsubscribe();
     if (group_)
         group_->remove(this);
 }
@@ -25,8 +151,250 @@ int WidgetRecommendation::heightForWidth(int width) const {
     return static_cast<int>(std::lround(width / aspectRatio()));
 }
 
+QString WidgetRecommendation::weightText(const Recommendation& recommendation) {
+    QString text;
+    if (recommendation.weight > Decimal())
+        text = ToolsMapperDecimal::roundPrice_optionalDot(recommendation.weight);
+    if (!recommendation.weightType.isEmpty())
+        text += kNoBreakSpace + recommendation.weightType;
+    return text;
+}
+
+QString WidgetRecommendation::priceText(const Recommendation& recommendation) {
+    return ToolsMapperDecimal::roundPrice_optionalDot(recommendation.price);
+}
+
+QString WidgetRecommendation::nameText() const {
+    return ext::toUpperCaseIfDefault(ToolsRichText::prepareDishName(recommendation_.name));
+}
+
+QColor WidgetRecommendation::backgroundColor() const {
+    return di<ServiceDishImages>()->getColor(recommendation_.imageUrl).value_or(cardColor());
+}
+
+double WidgetRecommendation::cornerRadius() const {
+    // The brand's own radius, not scaled to the display.
+    return di<ServiceZorvanDesign>()->designConfig().roundedCard.value_or(kDefaultCornerRadius);
+}
+
+QColor WidgetRecommendation::priceColor() const {
+    if (!designSetsDishBackground()) {
+        if (const auto& own = di<ServiceZorvanDesign>()->designConfig().productListPriceTextColor)
+            return *own;
+        return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                            [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+                            modernPriceColor);
+    }
+    // On a card coloured by the brand or the photo, the price keeps to colours that read on it.
+    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPriceColor);
+}
+
+QColor WidgetRecommendation::currencyColor() const {
+    if (designSetsDishBackground() && isBasic())
+        return di<ServiceZorvanDesign>()->basic().color101010;
+    return quietColor();
+}
+
+double WidgetRecommendation::nameFontSize() const {
+    return group_ ? group_->size(fittingNameSize_) : fittingNameSize_;
+}
+
+bool WidgetRecommendation::isShimmerShown() const {
+    return shimmer_ && !shimmer_->isHidden();
+}
+
+bool WidgetRecommendation::isPlaceholderShown() const {
+    return placeholder_ && !placeholder_->isHidden();
+}
+
+WidgetRecommendation::Layout WidgetRecommendation::layoutFor(double width) const {
+    Layout layout;
+    layout.unit = width / kReferenceWidth;
+    const double a = layout.unit;
+    const double height = width / aspectRatio();
+    const double padding = single_ ? ext::w(40) : 16 * a;
+    const double bottomGap = single_ ? ext::h(14) : 0;
+    layout.photo = QRectF(0, 0, width, 135 * a);
+    const double rowHeight = 12 * a * kLineHeight;
+    const double rowTop = height - padding - bottomGap - rowHeight;
+    layout.row = QRectF(padding, rowTop, width - 2 * padding, rowHeight);
+    const double nameTop = layout.photo.bottom() + padding;
+    layout.name = QRectF(padding, nameTop, width - 2 * padding, std::max(0.0, rowTop - ext::h(10) - nameTop));
+    return layout;
+}
+
+QFont WidgetRecommendation::nameFont(double size) const {
+    return withNameVariations(plainStyleSmall12()).withSize(size).toFont();
+}
+
+QFont WidgetRecommendation::rowFont() const {
+    return plainStyleSmall12().withSize(12 * width() / kReferenceWidth).toFont();
+}
+
+QFont WidgetRecommendation::weightFont() const {
+    TextStyle style = plainStyleSmall12().withSize(12 * width() / kReferenceWidth);
+    if (isBasic())
+        style = withNameVariations(style);
+    return style.toFont();
+}
+
+void WidgetRecommendation::measureName() {
+    if (width() <= 0)
+        return;
+    const Layout layout = layoutFor(width());
+    const QString text = nameText();
+    // From the style's size down in steps of 1; what still does not fit at the least size is cut.
+    double size = std::clamp(12 * layout.unit, kMinNameSize, kMaxNameSize);
+    while (size > kMinNameSize) {
+        const QFontMetricsF metrics(nameFont(size));
+        if (metrics.horizontalAdvance(text) <= layout.name.width() &&
+            std::min(size * kLineHeight, metrics.height()) <= layout.name.height())
+            break;
+        size = std::max(kMinNameSize, size - 1);
+    }
+    fittingNameSize_ = size;
+    if (group_)
+        group_->report(this, size);
+}
+
+void WidgetRecommendation::placeChildren() {
+    const QRect photo = layoutFor(width()).photo.toAlignedRect();
+    if (shimmer_) {
+        shimmer_->setFixedHeight(photo.height());
+        shimmer_->setGeometry(photo);
+    }
+    if (placeholder_)
+        placeholder_->setGeometry(photo);
+}
+
+void WidgetRecommendation::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mounted_)
+        return;
+    mounted_ = true;
+    subscription_ =
+        di<ToolsEventBus>()->subscribe<EventDishImageLoaded>([this](const EventDishImageLoaded& loaded) {
+            if (loaded.url == recommendation_.imageUrl)
+                ext::redrawIfMounted(this);
+        });
+    if (recommendation_.imageUrl.isEmpty()) {
+        photoMissing_ = true;
+        showPlaceholder();
+    } else {
+        startLoad();
+    }
+    measureName();
+}
+
+void WidgetRecommendation::startLoad() {
+    photo_ = di<ServiceDishImages>()->getFileFromCache(recommendation_.imageUrl);
+    loading_ = true;
+    if (photo_.isNull()) {
+        shimmer_ = new WidgetShimmerPlaceholder(layoutFor(width()).photo.height(), this);
+        placeChildren();
+        shimmer_->show();
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    fireAndForget(fetchPhoto(recommendation_.imageUrl, [this, alive](const QImage& image, bool failed) {
+        if (alive.expired())
+            return;
+        onPhoto(image, failed);
+    }));
+}
+
+void WidgetRecommendation::onPhoto(const QImage& image, bool failed) {
+    loading_ = false;
+    if (shimmer_)
+        shimmer_->hide();
+    if (failed) {
+        photo_ = QImage();
+        showPlaceholder();
+        if (!photoMissing_) {
+            photoMissing_ = true;
+            QTimer::singleShot(0, this, [this] { update(); });
+        }
+        return;
+    }
+    photo_ = image;
+    update();
+}
+
+void WidgetRecommendation::showPlaceholder() {
+    if (!placeholder_) {
+        placeholder_ = new WidgetDishPlaceholder(width(), this);
+        placeChildren();
+    }
+    placeholder_->show();
+}
+
+void WidgetRecommendation::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
+    measureName();
+}
+
 void WidgetRecommendation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, recommendation_.name);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(rect(), backgroundColor());
+    const Layout layout = layoutFor(width());
+
+    if (!photo_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Square photos are shown whole; rectangular ones cover the box and are cut evenly.
+        const bool cover =
+            di<ServiceZorvanDesign>()->designConfig().getProductImageShape() == ProductImageShape::rectangle;
+        const QSizeF scaled =
+            QSizeF(photo_.size())
+                .scaled(layout.photo.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        const QRectF target(layout.photo.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+        painter.save();
+        painter.setClipRect(layout.photo);
+        painter.drawImage(target, photo_);
+        painter.restore();
+    }
+
+    // The name: one line at the group's size, cut with an ellipsis when even that is too wide.
+    const QFont font = nameFont(nameFontSize());
+    const QFontMetricsF nameMetrics(font);
+    const QString name = nameMetrics.elidedText(nameText(), Qt::ElideRight, layout.name.width());
+    painter.setFont(font);
+    painter.setPen(nameColor());
+    painter.drawText(
+        QRectF(layout.name.left(), layout.name.top(), layout.name.width(), nameFontSize() * kLineHeight),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+
+    // Weight on the left, price and currency on the right; the price is never cut.
+    const QFont priceFont = rowFont();
+    const QFontMetricsF priceMetrics(priceFont);
+    const QString price = priceText(recommendation_);
+    const QString currency = currencySign();
+    const double currencyWidth = priceMetrics.horizontalAdvance(currency);
+    const double priceWidth = priceMetrics.horizontalAdvance(price) + currencyWidth;
+    TextCutReport::check(QStringLiteral("WidgetRecommendation.price"), price + currency, priceWidth,
+                         layout.row.width());
+
+    const QString weight = weightText(recommendation_);
+    if (!weight.isEmpty()) {
+        const QFont font = weightFont();
+        const double available = layout.row.width() - priceWidth - ext::w(5);
+        const QString shown =
+            QFontMetricsF(font).elidedText(weight, Qt::ElideRight, std::max(0.0, available));
+        painter.setFont(font);
+        painter.setPen(quietColor());
+        painter.drawText(
+            QRectF(layout.row.left(), layout.row.top(), std::max(0.0, available), layout.row.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+    painter.setFont(priceFont);
+    const double priceLeft = layout.row.right() - priceWidth;
+    painter.setPen(priceColor());
+    painter.drawText(QRectF(priceLeft, layout.row.top(), priceWidth - currencyWidth, layout.row.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, price);
+    painter.setPen(currencyColor());
+    painter.drawText(
+        QRectF(layout.row.right() - currencyWidth, layout.row.top(), currencyWidth, layout.row.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, currency);
 }

@@ -2,10 +2,17 @@
 
 #include "app/models/app_context.h"
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class DishNameSizeGroup;
+class EventBusSubscriberBase;
+class WidgetDishPlaceholder;
+class WidgetShimmerPlaceholder;
 
 // One recommended dish on the promotion bar: photo, name, weight and price, on the card colour
 // the design asks for (possibly taken from the photo).
@@ -24,11 +31,61 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The weight ("250 g", gaps as no-break spaces; empty for none) and price ("1 990") texts.
+    static QString weightText(const Recommendation& recommendation);
+    static QString priceText(const Recommendation& recommendation);
+    // The name as drawn: prices kept whole, upper case when the design writes so.
+    QString nameText() const;
+
+    // What the card shows now.
+    QColor backgroundColor() const;
+    double cornerRadius() const;
+    QColor priceColor() const;
+    QColor currencyColor() const;
+    // The name's size: the smallest that every card of the group fits.
+    double nameFontSize() const;
+    // The largest size at which this card's own name fits on one line.
+    double fittingNameSize() const { return fittingNameSize_; }
+    bool isPhotoMissing() const { return photoMissing_; }
+    bool isPhotoShown() const { return !photo_.isNull(); }
+    bool isLoading() const { return loading_; }
+    bool isShimmerShown() const;
+    bool isPlaceholderShown() const;
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Layout {
+        double unit = 1;
+        QRectF photo;
+        QRectF name;
+        QRectF row;
+    };
+    Layout layoutFor(double width) const;
+    QFont nameFont(double size) const;
+    QFont rowFont() const;
+    QFont weightFont() const;
+    void measureName();
+    void placeChildren();
+    void startLoad();
+    void onPhoto(const QImage& image, bool failed);
+    void showPlaceholder();
+
     Recommendation recommendation_;
     bool single_;
     std::shared_ptr<DishNameSizeGroup> group_;
+
+    bool mounted_ = false;
+    bool photoMissing_ = false;
+    bool loading_ = false;
+    QImage photo_;
+    double fittingNameSize_ = 0;
+    WidgetShimmerPlaceholder* shimmer_ = nullptr;
+    WidgetDishPlaceholder* placeholder_ = nullptr;
+    std::shared_ptr<EventBusSubscriberBase> subscription_;
+    // Tells a finished load whether the card still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

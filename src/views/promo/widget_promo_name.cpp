@@ -1,0 +1,279 @@
+#include "views/promo/widget_promo_name.h"
+
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "support/app/service_registry.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+#include <optional>
+
+namespace {
+// The base size when the style gives none.
+constexpr double kDefaultSize = 60;
+
+std::optional<QColor> basicMarker(TextItemType type, const DesignConfigBasic& c) {
+    switch (type) {
+    case TextItemType::plain_1:
+        return c.colorPlainFFFFFF;
+    case TextItemType::plain_2:
+        return c.colorPlain000000;
+    case TextItemType::basic_1:
+        return c.colorBasicF8F8F8;
+    case TextItemType::basic_2:
+        return c.colorBasicD8D8D8;
+    case TextItemType::basic_3:
+        return c.color101010;
+    case TextItemType::dark_1:
+        return c.colorDark606060;
+    case TextItemType::superdark:
+        return c.colorSuperDark383838;
+    case TextItemType::light:
+        return c.colorLight202020;
+    case TextItemType::general:
+        return c.colorGeneralFF1E1E;
+    case TextItemType::generalV2:
+        return c.colorGeneral008D42;
+    case TextItemType::secondary:
+        return c.colorSecondaryFEC001;
+    case TextItemType::secondaryV2:
+        return c.colorSecondaryFE9901;
+    case TextItemType::green:
+        return c.colorGreen43AF00;
+    case TextItemType::error:
+        return c.colorErrorFF1E1E;
+    case TextItemType::success:
+        return c.colorSuccess42AF00;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QColor> classicMarker(TextItemType type, const DesignConfigClassic& c) {
+    switch (type) {
+    case TextItemType::plain_1:
+        return c.colorPlain000000;
+    case TextItemType::basic_1:
+        return c.colorBasicF8F8F8;
+    case TextItemType::basic_2:
+        return c.colorBasicD8D8D8;
+    case TextItemType::basic_3:
+        return c.colorBasic080808;
+    case TextItemType::dark_1:
+        return c.colorDark808080;
+    case TextItemType::dark_2:
+        return c.colorDark686868;
+    case TextItemType::superdark:
+        return c.colorSuperDark303030;
+    case TextItemType::general:
+        return c.colorGeneralD1B155;
+    case TextItemType::secondary:
+        return c.colorSecondary625225;
+    case TextItemType::tertiary:
+        return c.colorTertiaryF4B500;
+    case TextItemType::error:
+        return c.colorErrorD15555;
+    case TextItemType::success:
+        return c.colorSuccess51CF5E;
+    case TextItemType::hint:
+        return c.colorHintFFF1DC;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QColor> modernMarker(TextItemType type, const DesignConfigModern& c) {
+    switch (type) {
+    case TextItemType::plain_1:
+        return c.colorPlain000000;
+    case TextItemType::basic_1:
+        return c.colorBasicF0F0F0;
+    case TextItemType::basic_2:
+        return c.colorBasicD0D0D0;
+    case TextItemType::basic_3:
+        return c.colorBasic202020;
+    case TextItemType::dark_1:
+        return c.colorDark583030;
+    case TextItemType::general:
+        return c.colorGeneralFF6060;
+    case TextItemType::secondary:
+        return c.colorSecondaryFFDC60;
+    case TextItemType::tertiary:
+        return c.colorTertiaryFFEEB1;
+    case TextItemType::green:
+        return c.colorGreen00740C;
+    case TextItemType::error:
+        return c.colorError7F0000;
+    case TextItemType::success:
+        return c.colorSuccess027F00;
+    default:
+        return std::nullopt;
+    }
+}
+
+TextStyle nameStyle(const Promotion& promotion) {
+    TextStyle style = configSwitch(
+        [](const DesignConfigBasic& c) {
+            return c.styleBasic60.withColor(isDark() ? c.color101010 : c.colorPlainFFFFFF);
+        },
+        [](const DesignConfigClassic& c) {
+            return c.styleTitle70.withColor(isLight() ? c.colorBasic080808 : c.colorBasicD8D8D8);
+        },
+        [&](const DesignConfigModern& c) {
+            TextStyle modern = c.styleBasic60.withColor(c.colorSecondaryFFDC60);
+            // Longer names start a little smaller.
+            if (promotion.name.size() > 8)
+                modern = modern.withSize(modern.size.value_or(kDefaultSize) - 2);
+            return modern;
+        });
+    return style.withSize(ext::f(style.size.value_or(kDefaultSize)));
+}
+} // namespace
+
+WidgetPromoName::WidgetPromoName(Promotion promotion, int maxLines, QWidget* parent)
+    : QWidget(parent)
+    , promotion_(std::move(promotion))
+    , maxLines_(maxLines) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    items_ = getNameTextItems(promotion_, maxLines_);
+    style_ = nameStyle(promotion_);
+    alignment_ = isBasic() ? Qt::AlignLeft : Qt::AlignHCenter;
+    spans_ = ToolsRichText::buildSpans(items_, style_, di<ServiceZorvanDesign>()->isDefaultUpperCase());
+    for (const TextSpan& span : spans_)
+        text_ += span.text;
+}
+
+WidgetPromoName::~WidgetPromoName() = default;
+
+QColor WidgetPromoName::markerColor(TextItemType type) {
+    const std::optional<QColor> color =
+        configSwitch([type](const DesignConfigBasic& c) { return basicMarker(type, c); },
+                     [type](const DesignConfigClassic& c) { return classicMarker(type, c); },
+                     [type](const DesignConfigModern& c) { return modernMarker(type, c); });
+    return color.value_or(QColor(Qt::transparent));
+}
+
+std::unique_ptr<QTextLayout> WidgetPromoName::layoutAt(double size, double width) const {
+    // Line breaks of the markup become forced breaks of the layout (same length, same indices).
+    QString laid = text_;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_unique<QTextLayout>(laid, style_.withSize(size).toFont());
+    QTextOption option(alignment_);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    int at = 0;
+    for (const TextSpan& span : spans_) {
+        QTextLayout::FormatRange range;
+        range.start = at;
+        range.length = static_cast<int>(span.text.size());
+        range.format.setForeground(span.color);
+        formats << range;
+        at += range.length;
+    }
+    layout->setFormats(formats);
+    const QFontMetricsF metrics(layout->font());
+    const double lineHeight = style_.height ? *style_.height * size : metrics.height();
+    double y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        // Lines share the design's line height, the glyphs centred in it.
+        line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+        y += lineHeight;
+    }
+    layout->endLayout();
+    return layout;
+}
+
+bool WidgetPromoName::_checkTextFits(double size, QSizeF available, double textScale) const {
+    const auto layout = layoutAt(size * textScale, available.width());
+    if (layout->lineCount() > maxLines_)
+        return false;
+    double widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        widest = std::max(widest, layout->lineAt(i).naturalTextWidth());
+    const double lineHeight =
+        style_.height ? *style_.height * size * textScale : QFontMetricsF(layout->font()).height();
+    return lineHeight * layout->lineCount() <= available.height() + 0.01 &&
+           widest <= available.width() + 0.01;
+}
+
+double WidgetPromoName::_calculateFontSize(QSizeF available) const {
+    // The platform offers no text scale of its own; the factor stays for parity with the fit check.
+    const double textScale = 1.0;
+    const double base = style_.size.value_or(kDefaultSize);
+    if (_checkTextFits(base, available, textScale))
+        return base * textScale;
+    int low = static_cast<int>(std::floor(base / 2));
+    int high = static_cast<int>(std::ceil(base));
+    std::optional<int> best;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (_checkTextFits(middle, available, textScale)) {
+            best = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return best.value_or(static_cast<int>(std::floor(base / 2))) * textScale;
+}
+
+double WidgetPromoName::textHeight(QSizeF available) const {
+    const double size = _calculateFontSize(available);
+    const auto layout = layoutAt(size, available.width());
+    const double lineHeight = style_.height ? *style_.height * size : QFontMetricsF(layout->font()).height();
+    return lineHeight * std::min(layout->lineCount(), maxLines_);
+}
+
+QList<WidgetPromoName::Marker> WidgetPromoName::markers() const {
+    QList<Marker> result;
+    const double size = fontSize();
+    const auto layout = layoutAt(size, width());
+    const QString lower = text_.toLower();
+    const bool lowered = style_.fontFamily == QStringLiteral("Pragmatica") ||
+                         style_.fontFamily == QStringLiteral("Helsa Display");
+    for (const TextItem& item : items_) {
+        if (!TextItemTypes::isColor(item.type) || item.text.isEmpty())
+            continue;
+        const QColor color = markerColor(item.type);
+        if (color.alpha() == 0)
+            continue;
+        // The first occurrence of the words, wherever the item stands.
+        const int start = static_cast<int>(lower.indexOf(item.text.toLower()));
+        if (start < 0)
+            continue;
+        const int end = start + static_cast<int>(item.text.size());
+        for (int i = 0; i < layout->lineCount() && i < maxLines_; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int from = std::max(start, line.textStart());
+            const int to = std::min(end, line.textStart() + line.textLength());
+            if (from >= to)
+                continue;
+            const double x1 = line.cursorToX(from);
+            const double x2 = line.cursorToX(to);
+            QRectF box(std::min(x1, x2) - 6, line.y(), std::abs(x2 - x1) + 12, line.height());
+            if (lowered)
+                box = QRectF(box.x(), box.y() + 11, box.width(), std::max(0.0, box.height() - 18));
+            result << Marker{box, color};
+        }
+    }
+    return result;
+}
+
+void WidgetPromoName::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const Marker& marker : markers()) {
+        painter.setBrush(marker.color);
+        painter.drawRoundedRect(marker.rect, 4, 4);
+    }
+    const auto layout = layoutAt(fontSize(), width());
+    painter.setPen(style_.color.value_or(QColor(Qt::white)));
+    for (int i = 0; i < layout->lineCount() && i < maxLines_; ++i)
+        layout->lineAt(i).draw(&painter, QPointF(0, 0));
+}

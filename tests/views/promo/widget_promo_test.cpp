@@ -1,0 +1,224 @@
+// The promotion card and its name: pictures from a real HTTP server on 127.0.0.1 (the stub, a
+// failed picture), the name's markup, fitting and marker boxes in each preset.
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "app/models/app_context.h"
+#include "app/models/events.h"
+#include "app/services/service_app_context.h"
+#include "common/app_fixture.h"
+#include "fake_backend/fake_backend.h"
+#include "support/app/service_registry.h"
+#include "support/tools/tools_event_bus.h"
+#include "views/promo/widget_promo.h"
+#include "views/promo/widget_promo_name.h"
+#include "views/widgets/designed/widget_promo_stub.h"
+#include "views/widgets/designed/widget_shimmer_placeholder.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QByteArray png(QColor color, QSize size = {120, 80}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Promotion promotion(const QString& name, const QString& imageUrl = {}, QStringList tags = {}) {
+    Promotion result;
+    result.name = name;
+    result.imageUrl = imageUrl;
+    result.tags = std::move(tags);
+    return result;
+}
+
+class WidgetPromoTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_NE(backend.start(), 0);
+        // Pictures under /images/; anything else is 404.
+        backend.addRule({"GET", QRegularExpression("^/images/"), {200, png(Qt::blue), "image/png", 0}, -1});
+        subscriber = di<ToolsEventBus>()->subscribe<EventAppContextChanged>(
+            [this](const EventAppContextChanged&) { ++contextEvents; });
+    }
+    void TearDown() override {
+        subscriber.reset();
+        AppFixture::TearDown();
+    }
+
+    QString url(const QString& path) const { return backend.baseUrl() + path; }
+    std::unique_ptr<WidgetPromo> show(const Promotion& promo, bool only = false) {
+        auto card = std::make_unique<WidgetPromo>(promo, only);
+        card->resize(340, 340);
+        card->show();
+        QCoreApplication::processEvents();
+        return card;
+    }
+    void setPreset(const char* preset) {
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+    }
+
+    FakeBackend backend;
+    std::shared_ptr<EventBusSubscriber<EventAppContextChanged>> subscriber;
+    int contextEvents = 0;
+};
+
+const char* const kPresets[] = {"basic", "classic", "modern"};
+
+} // namespace
+
+TEST_F(WidgetPromoTest, EmptyImageAddressShowsTheStubAndIsNeverRecordedAsFailed) {
+    for (const char* preset : kPresets) {
+        SCOPED_TRACE(preset);
+        setPreset(preset);
+        auto card = show(promotion("Free coffee", {}, {"new"}));
+        EXPECT_EQ(card->picture(), WidgetPromo::Picture::stub);
+        ASSERT_NE(card->stub(), nullptr);
+        EXPECT_TRUE(card->stub()->isVisible());
+        EXPECT_EQ(card->shimmer(), nullptr);
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(di<ServiceAppContext>()->failedImageUrls().isEmpty());
+    EXPECT_EQ(contextEvents, 0);
+    EXPECT_FALSE(logged("Failed show"));
+    EXPECT_FALSE(logged("errorWidget"));
+}
+
+TEST_F(WidgetPromoTest, PictureShimmersWhileLoadingThenShows) {
+    auto card = show(promotion("Pizza", url("/images/pizza.png")));
+    EXPECT_EQ(card->picture(), WidgetPromo::Picture::loading);
+    ASSERT_NE(card->shimmer(), nullptr);
+    QTRY_COMPARE(card->picture(), WidgetPromo::Picture::shown);
+    EXPECT_EQ(card->shimmer(), nullptr);
+    EXPECT_EQ(card->stub(), nullptr);
+    // Fitted to the width and standing on the bottom: blue at the bottom, nothing at the top.
+    const QImage frame = card->grab().toImage();
+    EXPECT_EQ(QColor(frame.pixel(170, 330)), QColor(Qt::blue));
+}
+
+TEST_F(WidgetPromoTest, FailedPictureIsLoggedRecordedAnnouncedAndReplacedByTheStub) {
+    const QString missing = url("/missing/banner.png");
+    auto card = show(promotion("Gone", missing));
+    QTRY_COMPARE(card->picture(), WidgetPromo::Picture::stub);
+    QTest::qWait(20);
+    EXPECT_TRUE(logged("Failed show " + missing));
+    EXPECT_TRUE(logged("errorWidget " + missing));
+    EXPECT_EQ(di<ServiceAppContext>()->failedImageUrls(), QStringList{missing});
+    // Recorded once, so announced once.
+    EXPECT_EQ(contextEvents, 1);
+    EXPECT_NE(card->stub(), nullptr);
+
+    // A second card with the same address finds it recorded and says nothing more.
+    auto again = show(promotion("Gone", missing));
+    QTRY_COMPARE(again->picture(), WidgetPromo::Picture::stub);
+    QTest::qWait(20);
+    EXPECT_EQ(contextEvents, 1);
+    EXPECT_EQ(di<ServiceAppContext>()->failedImageUrls().size(), 1);
+}
+
+TEST_F(WidgetPromoTest, TagsFollowThePresetLook) {
+    for (const char* preset : kPresets) {
+        SCOPED_TRACE(preset);
+        setPreset(preset);
+        auto card = show(promotion("Two for one", {}, {"hit", "new"}));
+        card->grab();
+        ASSERT_EQ(card->tagRects().size(), 2);
+        const QRectF first = card->tagRects()[0];
+        const QRectF second = card->tagRects()[1];
+        if (QByteArray(preset) == "modern") {
+            // A column under the name, 30 high each.
+            EXPECT_DOUBLE_EQ(first.height(), 30);
+            EXPECT_DOUBLE_EQ(second.top(), first.bottom());
+            EXPECT_GE(first.top(), card->name()->geometry().bottom());
+            EXPECT_EQ(card->tagText(0), ext::toUpperCaseIfDefault("hit"));
+        } else {
+            // A row above the name, in order, 20 high.
+            EXPECT_NEAR(first.height(), 20, 0.5);
+            EXPECT_DOUBLE_EQ(first.top(), second.top());
+            EXPECT_LT(first.right(), second.left() + 0.01);
+            EXPECT_LE(first.bottom(), card->name()->geometry().top());
+            EXPECT_EQ(card->tagText(0), "hit");
+        }
+        if (QByteArray(preset) == "classic") {
+            // The row ends 15 short of the padded right edge.
+            EXPECT_NEAR(second.right(), card->width() - ext::w(20) - 15, 0.5);
+            ASSERT_NE(card->tone(), nullptr);
+        }
+    }
+}
+
+TEST_F(WidgetPromoTest, BasicNameKeepsClearOfTheIndicatorUnlessTheOnlyPromotion) {
+    setPreset("basic");
+    auto only = show(promotion("Sale"), true);
+    auto many = show(promotion("Sale"), false);
+    EXPECT_EQ(only->name()->geometry().height() - many->name()->geometry().height(), 40);
+}
+
+TEST_F(WidgetPromoTest, SameWordMarkedTwiceGetsBothMarkersAtItsFirstOccurrence) {
+    setPreset("basic");
+    WidgetPromoName name(promotion("@GENERAL@sale@GENERAL@ and @SECONDARY@sale@SECONDARY@"), 3);
+    name.resize(900, 300);
+    const auto markers = name.markers();
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_EQ(markers[0].rect, markers[1].rect);
+    EXPECT_EQ(markers[0].color, di<ServiceZorvanDesign>()->basic().colorGeneralFF1E1E);
+    EXPECT_EQ(markers[1].color, di<ServiceZorvanDesign>()->basic().colorSecondaryFEC001);
+    // Left-aligned text begins at 0: the box starts 6 before it and is 12 wider than the word.
+    EXPECT_NEAR(markers[0].rect.left(), -6, 0.5);
+}
+
+TEST_F(WidgetPromoTest, MarkerBoxesOnlyForColoursThePresetHas) {
+    struct Case {
+        const char* preset;
+        TextItemType type;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"basic", TextItemType::hint, false},       {"basic", TextItemType::generalV2, true},
+        {"classic", TextItemType::plain_2, false},  {"classic", TextItemType::hint, true},
+        {"modern", TextItemType::superdark, false}, {"modern", TextItemType::green, true},
+        {"modern", TextItemType::promocode, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " " + TextItemTypes::name(c.type).toStdString());
+        setPreset(c.preset);
+        EXPECT_EQ(WidgetPromoName::markerColor(c.type).alpha() > 0, c.drawn);
+    }
+}
+
+TEST_F(WidgetPromoTest, ModernNameKeepsTwoLinesAndShrinksDownToHalf) {
+    setPreset("modern");
+    WidgetPromoName name(promotion("One\\nTwo\\nThree"), 2);
+    EXPECT_FALSE(name.text().contains("Three"));
+    const double base = *name.baseStyle().size;
+    // Plenty of room: the base size.
+    EXPECT_DOUBLE_EQ(name._calculateFontSize(QSizeF(2000, 2000)), base);
+    // No room at all: half the base size, whole.
+    EXPECT_DOUBLE_EQ(name._calculateFontSize(QSizeF(10, 10)), std::floor(base / 2));
+    // In between: the largest whole size that fits.
+    const QSizeF box(1000, base * 1.6);
+    const double size = name._calculateFontSize(box);
+    EXPECT_LT(size, base);
+    EXPECT_EQ(size, std::floor(size));
+    EXPECT_TRUE(name._checkTextFits(size, box));
+    EXPECT_FALSE(name._checkTextFits(size + 1, box));
+}
+
+TEST_F(WidgetPromoTest, LongModernNamesStartTwoSmaller) {
+    setPreset("modern");
+    const WidgetPromoName eight(promotion("ABCDEFGH"), 2);
+    const WidgetPromoName nine(promotion("ABCDEFGHI"), 2);
+    EXPECT_NEAR(*eight.baseStyle().size - *nine.baseStyle().size, ext::f(2), 1e-9);
+    setPreset("basic");
+    const WidgetPromoName basicNine(promotion("ABCDEFGHI"), 3);
+    EXPECT_NEAR(*basicNine.baseStyle().size, ext::f(*di<ServiceZorvanDesign>()->basic().styleBasic60.size),
+                1e-9);
+}
