@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "views/dialogs/install_home_dialogs.h"
 
 #include "app/di.h"
 #include "app/libs/zorvan_core/zorvan_setup.h"
@@ -94,6 +95,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
     di<ServiceTerminals>()->init();
     di<ServiceAppContext>();
     di<ServiceConnectionHealth>()->init();
+    installHomeDialogs();
 }
 
 void App::logConfigProblems(const Config& config) {
