@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,8 +25,21 @@ PreviewRun preview(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// A copy of an example context whose pictures point at a loopback port nobody listens on: the
+// preview loads pictures, and tests never leave the machine.
 QString example(const char* name) {
-    return QStringLiteral(GUEST_SCREEN_SOURCE_DIR "/assets/contexts/") + name;
+    static QTemporaryDir copies;
+    QFile source(QStringLiteral(GUEST_SCREEN_SOURCE_DIR "/assets/contexts/") + name);
+    if (!source.open(QIODevice::ReadOnly))
+        return source.fileName();
+    const QString text =
+        QString::fromUtf8(source.readAll())
+            .replace(QStringLiteral("https://cdn.teplyochag.ru"), QStringLiteral("http://127.0.0.1:9"));
+    const QString path = copies.filePath(QString::fromLatin1(name));
+    QFile copy(path);
+    if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(text.toUtf8());
+    return path;
 }
 } // namespace
 
