@@ -10,6 +10,7 @@
 #include "support/libs/rest/feedback.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_clock.h"
+#include "views/dialogs/home_dialogs.h"
 
 HomeBootstrap::HomeBootstrap(std::function<bool()> isMounted)
     : isMounted_(std::move(isMounted)) {}
@@ -30,9 +31,8 @@ bool HomeBootstrap::skipBootstrapErrorIfOperational() {
 
 QCoro::Task<> HomeBootstrap::checkConfig() {
     if (!di<ServicePayloads>()->data()) {
-        // The connect dialog takes over from here once it exists; until then the display waits
-        // for a payload from the command line.
-        logI(QStringLiteral("checkConfig: нет данных сопряжения, нужен диалог подключения"));
+        // Unpaired: the staff pair the display in the connect dialog, which cannot be dismissed.
+        co_await HomeDialogs::open(HomeDialogs::Kind::connect, nullptr, false);
         co_return;
     }
     if (skipBootstrapErrorIfOperational())

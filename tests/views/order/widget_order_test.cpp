@@ -7,8 +7,8 @@
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "common/app_fixture.h"
-#include "configs/config.h"
 #include "common/await_task.h"
+#include "configs/config.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
 #include "views/dialogs/home_dialogs.h"
@@ -466,6 +466,12 @@ TEST_F(WidgetOrderTest, SettingsButtonAsksForThePinThenOpensPairingOrStatus) {
     di<ServicePayloads>()->setData(RootPayload{});
     opened.clear();
     pinAnswer = QVariant();
+    test::await(panel.onTapSettings());
+    EXPECT_EQ(opened, QStringList({"pin"}));
+
+    // Closing the PIN dialog by a tap beside it answers the boolean true: not a PIN.
+    opened.clear();
+    pinAnswer = true;
     test::await(panel.onTapSettings());
     EXPECT_EQ(opened, QStringList({"pin"}));
 

@@ -1,0 +1,246 @@
+#include "views/service/dialog_connect.h"
+
+#include "app/api/payloads_rest_client.h"
+#include "app/api/request.h"
+#include "app/app_translates.h"
+#include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/models/event_design_update.h"
+#include "app/services/service_auth.h"
+#include "app/services/service_display_scale.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "support/app/service_registry.h"
+#include "support/libs/error_reporting/error_reporter.h"
+#include "support/libs/logger/log.h"
+#include "support/tools/tools_async.h"
+#include "support/tools/tools_event_bus.h"
+#include "support/ui/tools_navigator.h"
+#include "support/ui/widget_alert.h"
+#include "support/ui/widget_general_dialog.h"
+#include "views/service/dialog_status.h"
+#include "views/widgets/designed/widget_app_button.h"
+#include "views/widgets/designed/widget_app_field.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+QColor textColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                        [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
+                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
+}
+
+QColor hintColor() {
+    return configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                        [](const DesignConfigModern& c) { return c.colorDark583030; });
+}
+
+QLabel* makeLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(style.toFont());
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(textColor().name(QColor::HexArgb)));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The first "%s" replaced; a text without one is shown unchanged.
+QString withFirst(QString text, const QString& value) {
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, value);
+    return text.trimmed();
+}
+
+bool isTrueText(const QVariant& answer) {
+    // A tap beside the panel answers with the boolean true, which is not a confirmation.
+    return answer.typeId() == QMetaType::QString && answer.toString() == QStringLiteral("true");
+}
+} // namespace
+
+QCoro::Task<QVariant> DialogConnect::open(QWidget* context, bool isCancelable) {
+    const auto navigator = di<ToolsNavigator>();
+    QWidget* host = navigator->hostFor(context ? context : QApplication::activeWindow());
+    if (!host)
+        co_return QVariant();
+    QPointer<DialogConnect> content;
+    auto* route = WidgetGeneralDialog::create(
+        host,
+        [&content](QWidget* parent) {
+            content = new DialogConnect(parent);
+            return content.data();
+        },
+        QStringLiteral("connect"), isCancelable);
+    content->attach(route);
+    co_return co_await navigator->pushRoute(route);
+}
+
+DialogConnect::DialogConnect(QWidget* parent)
+    : QWidget(parent) {
+    layout_ = new QVBoxLayout(this);
+    build();
+    auto scale = di<ServiceDisplayScale>();
+    scale_ = scale;
+    scaleListenerId_ = scale->addListener([this] { build(); });
+    designSubscription_ =
+        di<ToolsEventBus>()->subscribe<EventDesignUpdate>([this](const EventDesignUpdate&) { build(); });
+}
+
+DialogConnect::~DialogConnect() {
+    if (auto scale = scale_.lock())
+        scale->removeListener(scaleListenerId_);
+    if (designSubscription_)
+        designSubscription_->unsubscribe();
+}
+
+bool DialogConnect::isShownDialog() const {
+    return route_ && !route_->isClosed();
+}
+
+void DialogConnect::build() {
+    // Rebuilt whole on a scale or design change; the typed code and its error survive.
+    rebuilding_ = true;
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const double pad = ext::w(30);
+    layout_->setContentsMargins(pad, pad, pad, pad);
+    layout_->setSpacing(0);
+    const int column = static_cast<int>(ext::w(300));
+
+    title_ = makeLabel(toUpperCaseIfDefault(AppTranslates::dialogConnectTitle), sharedStyleMedium20(), this);
+    title_->setFixedWidth(column);
+    title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 8);
+    layout_->addWidget(title_, 0, Qt::AlignHCenter);
+
+    layout_->addSpacing(ext::h(10));
+    message_ = makeLabel(toString(AppTranslates::dialogConnectMessage), sharedStyleSmall14(), this);
+    message_->setFixedWidth(column);
+    layout_->addWidget(message_, 0, Qt::AlignHCenter);
+
+    layout_->addSpacing(ext::h(20));
+    WidgetAppField::Options options;
+    options.hintText = toUpperCaseIfDefault(AppTranslates::dialogConnectFieldHint);
+    options.inputStyle = sharedStyleMedium20().withColor(textColor());
+    options.hintStyle = sharedStyleMedium20().withColor(hintColor());
+    options.underlineColor = hintColor();
+    options.onChanged = [this](const QString& text) { onCodeChanged(text); };
+    field_ = new WidgetAppField(options, this);
+    field_->setFixedWidth(column);
+    QLineEdit* input = field_->input();
+    input->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    input->setText(state_.code);
+    // Enter acts like the button, with its enabled and busy rules.
+    connect(input, &QLineEdit::returnPressed, this, [this] { fireAndForget(button_->press()); });
+    layout_->addWidget(field_, 0, Qt::AlignHCenter);
+
+    layout_->addSpacing(ext::h(30));
+    button_ = new WidgetAppButton(
+        toUpperCaseIfDefault(AppTranslates::dialogConnectButton), [this]() { return onButtonTap(); },
+        ext::h(50), !state_.code.isEmpty(), this);
+    button_->setFixedWidth(column);
+    layout_->addWidget(button_, 0, Qt::AlignHCenter);
+    refreshField();
+    rebuilding_ = false;
+}
+
+void DialogConnect::onCodeChanged(const QString& text) {
+    if (rebuilding_)
+        return;
+    state_.code = text;
+    state_.isInvalidCode = false;
+    button_->setButtonEnabled(!text.isEmpty());
+    refreshField();
+}
+
+void DialogConnect::setInvalidCode(bool isInvalid) {
+    state_.isInvalidCode = isInvalid;
+    refreshField();
+}
+
+void DialogConnect::refreshField() {
+    field_->setMessage(toString(AppTranslates::dialogConnectErrorCode), state_.isInvalidCode);
+    field_->setError(state_.isInvalidCode);
+}
+
+QCoro::Task<> DialogConnect::onButtonTap() {
+    const QString code = field_->input()->text();
+    if (code.isEmpty())
+        co_return;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    co_await handleCode(code);
+}
+
+QCoro::Task<> DialogConnect::handleCode(QString code) {
+    QPointer<DialogConnect> self(this);
+    auto auth = di<ServiceAuth>();
+    if (!auth->isContainsToken()) {
+        std::exception_ptr failure;
+        try {
+            co_await auth->getNewToken(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || !self->isShownDialog())
+            co_return;
+        if (failure) {
+            const LogError error(failure);
+            logE(QStringLiteral("Failed get new token"), error);
+            auto& registry = ServiceRegistry::instance();
+            if (registry.isRegistered<ErrorReporter>())
+                registry.get<ErrorReporter>()->captureException(error);
+            co_return;
+        }
+    }
+
+    auto request =
+        std::make_shared<Request<RootPayload>>(di<PayloadsRestClient>()->getPayload(code), false, true);
+    request->withProgressDialog();
+    request->onErrorApi(
+        [self](const RequestException&) {
+            if (self && self->isShownDialog())
+                self->setInvalidCode(true);
+        },
+        404);
+    const auto details = co_await request->send();
+    if (!self || details.isError || !details.data)
+        co_return;
+    co_await self->onResponsePayload(*details.data);
+}
+
+QCoro::Task<> DialogConnect::onResponsePayload(RootPayload payload) {
+    QPointer<DialogConnect> self(this);
+    WidgetAlert::Options options;
+    options.message = withFirst(toString(AppTranslates::connectConfirmMessage),
+                                payload.payload.terminalInfo.restaurant.name);
+    options.buttonText = toUpperCaseIfDefault(AppTranslates::connectConfirmAccept);
+    options.onButtonTapResult = QVariant(QStringLiteral("true"));
+    options.secondaryButtonText = toUpperCaseIfDefault(AppTranslates::buttonCancel);
+    auto* alert = new WidgetAlert(toUpperCaseIfDefault(AppTranslates::connectConfirmTitle), options);
+    const QVariant answer = co_await alert->show(this);
+    if (!self || !self->isShownDialog() || !isTrueText(answer))
+        co_return;
+
+    di<ServicePayloads>()->setData(payload);
+    auto terminals = di<ServiceTerminals>();
+    // A failure leaves the payload stored and the dialog open; it goes on to the global handler.
+    co_await terminals->sendConnect(true, true);
+    if (!self || !self->isShownDialog())
+        co_return;
+    fireAndForget([](std::shared_ptr<ServiceTerminals> terminals) -> QCoro::Task<> {
+        co_await terminals->sendSubscribe(true, true, QStringLiteral("ручной"), true);
+    }(terminals));
+    const auto navigator = di<ToolsNavigator>();
+    navigator->clearBackStack(self); // closes this dialog as well
+    QWidget* root = navigator->root();
+    if (root && root->isVisible())
+        fireAndForget([](QWidget* root) -> QCoro::Task<> { co_await DialogStatus::open(root); }(root));
+}

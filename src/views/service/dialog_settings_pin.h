@@ -1,0 +1,77 @@
+#pragma once
+
+#include "support/libs/mask_text_input_formatter/mask_text_input_formatter.h"
+#include "support/tools/tools_clock.h"
+
+#include <QCoroTask>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class WidgetAppButton;
+
+// Guards the service dialogs against guests: four digits typed into a hidden field, drawn as four
+// dot cells over underlines, checked against the terminal's settings PIN. Closes with "true" only
+// for the right PIN. The typed digits are never shown and never logged.
+class DialogSettingsPin : public QWidget {
+    Q_OBJECT
+public:
+    enum class Segment { filled, current, empty };
+    static constexpr int codeLength = 4;
+
+    explicit DialogSettingsPin(QWidget* parent = nullptr);
+    ~DialogSettingsPin() override;
+
+    // Opens the dialog (dismissible, named "settings_pin") and completes with its result: "true"
+    // after the right PIN; a dismissal gives anything but that text.
+    static QCoro::Task<QVariant> show(QWidget* context, bool isCancelable = true);
+    // show, narrowed to what the service dialogs may go on with: "true" after the right PIN and
+    // nothing otherwise (the home screen's opener).
+    static QCoro::Task<QVariant> open(QWidget* context, bool isCancelable = true);
+
+    void onButtonTap();
+    void onCodeFieldTap();
+    void onLifecycleChanged(Qt::ApplicationState state);
+
+    QLineEdit* codeInput() const { return codeInput_; }
+    WidgetAppButton* button() const { return button_; }
+    QWidget* entry() const;
+    std::optional<QString> errorText() const { return errorText_; }
+    QString errorLabelText() const;
+    QString titleText() const;
+    // What cell i shows: the mask dot once i+1 digits are typed, else nothing.
+    QString cellText(int index) const;
+    Segment segment(int index) const;
+    // Where underline segment i is drawn, in the entry's coordinates.
+    QRect underlineRect(int index) const;
+    QColor segmentColor(int index) const;
+    static QColor segmentColor(Segment segment);
+    static QColor textColor();
+    static QColor errorColor();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Entry;
+
+    void onCodeChanged(const QString& text);
+    void refocusAfter(ToolsClock::Duration delay);
+    void closeWith(const QVariant& result);
+    void redraw();
+
+    QLabel* title_ = nullptr;
+    Entry* entry_ = nullptr;
+    QLabel* error_ = nullptr;
+    QLineEdit* codeInput_ = nullptr;
+    WidgetAppButton* button_ = nullptr;
+    MaskTextInputFormatter maskFormatter_;
+    MaskEditValue lastValue_;
+    bool formatting_ = false;
+    std::optional<QString> errorText_;
+    std::optional<Qt::ApplicationState> lastLifecycleState_;
+    std::shared_ptr<ToolsClock::Timer> refocus_;
+};
