@@ -12,36 +12,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 namespace {
 // Pictures kept fitted to the page: the two a move shows at once and the next one.
 constexpr int kFittedPages = 4;
-// A released swipe faster than this (pixels per second) and longer than the slop goes on to the
-// next page in its direction even when it has not crossed the middle.
-constexpr double kFlingVelocity = 300;
-constexpr double kFlingSlop = 18;
-// Movement older than this at release is not a fling.
-constexpr qint64 kFlingFreshMs = 100;
 
 QColor backgroundColor() {
     return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
                         [](const DesignConfigClassic& c) { return c.colorPlain000000; },
                         [](const DesignConfigModern& c) { return c.colorPlain000000; });
-}
-
-// The usual ease-in-out: cubic Bézier (0.42, 0) (0.58, 1).
-QEasingCurve easeInOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
-
-// The page a position counts as: truncated, plus one past the half.
-int roundedPage(double page) {
-    const double whole = std::trunc(page);
-    return static_cast<int>(whole) + (page - whole > 0.5 ? 1 : 0);
 }
 
 // The image scaled to cover the whole page and cut to it around its centre.
@@ -62,7 +42,7 @@ QPixmap coverFit(const QImage& image, QSize page, qreal pixelRatio) {
 } // namespace
 
 // The page view: paints the pages and turns mouse drags (and the touches the platform turns into
-// them) into swipes. Its state lives in WidgetIdle.
+// them) into swipes. Its state lives in WidgetIdle and its pager.
 class IdlePageView : public QWidget {
 public:
     IdlePageView(WidgetIdle* idle)
@@ -79,17 +59,17 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            idle_->pressed(event->position().x());
+            idle_->pager_.pressed(event->position().x());
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override {
-        idle_->dragged(event->position().x());
+        idle_->pager_.dragged(event->position().x());
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            idle_->released();
+            idle_->pager_.released();
         event->accept();
     }
 
@@ -99,6 +79,14 @@ private:
 
 WidgetIdle::WidgetIdle(QWidget* parent)
     : QWidget(parent)
+    , pager_(EndlessPager::Hooks{
+                 .count = [this] { return slideCount(); },
+                 .swipeable = [this] { return slideCount() > 0; },
+                 .active = [this] { return isVisible(); },
+                 .pageWidth = [this] { return pages_->width(); },
+                 .moved = [this] { pageMoved(); },
+             },
+             EndlessPager::Durations{&advanceMs, &animationMs, &settleMs})
     , fitted_(kFittedPages) {
     pages_ = new IdlePageView(this);
     indicator_ = new WidgetSliderIndicator(pages_);
@@ -107,10 +95,6 @@ WidgetIdle::WidgetIdle(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-
-    connect(&advanceTimer_, &QTimer::timeout, this, [this] { advance(); });
-    connect(&animation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setPosition(value.toDouble()); });
 }
 
 WidgetIdle::~WidgetIdle() = default;
@@ -123,27 +107,18 @@ QStringList WidgetIdle::slides() const {
     return di<ServiceAppContext>()->getGreetingPromoImages();
 }
 
-int WidgetIdle::indexForPage(double page, int count) {
-    if (count <= 0)
-        return 0;
-    const int index = roundedPage(page) % count;
-    return index < 0 ? index + count : index;
-}
-
 void WidgetIdle::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
     // Each showing starts again at the first slide.
-    animation_.stop();
-    dragging_ = false;
-    page_ = 0;
-    shownPage_ = 0;
+    pager_.halt();
+    pager_.place(0);
     currentIndex_ = 0;
     goneAnnounced_ = false;
     preloaded_.clear();
     sync();
-    restartAdvance();
+    pager_.restartAdvance();
     pages_->update();
 }
 
@@ -151,63 +126,16 @@ void WidgetIdle::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    advanceTimer_.stop();
-    animation_.stop();
-    dragging_ = false;
+    pager_.halt();
 }
 
-void WidgetIdle::setPosition(double page) {
-    page_ = std::max(0.0, page);
+void WidgetIdle::pageMoved() {
     const int count = slideCount();
     if (count > 0) {
-        currentIndex_ = indexForPage(page_, count);
+        currentIndex_ = indexForPage(pager_.page(), count);
         indicator_->setState(count, currentIndex_);
     }
-    const int shown = roundedPage(page_);
-    if (shown != shownPage_) {
-        shownPage_ = shown;
-        restartAdvance();
-    }
     pages_->update();
-}
-
-void WidgetIdle::restartAdvance() {
-    if (isVisible())
-        advanceTimer_.start(advanceMs);
-}
-
-void WidgetIdle::jumpToPage(double page) {
-    animation_.stop();
-    setPosition(page);
-}
-
-void WidgetIdle::animateToPage(double page, int durationMs, const QEasingCurve& curve) {
-    animation_.stop();
-    if (durationMs <= 0) {
-        setPosition(page);
-        return;
-    }
-    animation_.setStartValue(page_);
-    animation_.setEndValue(page);
-    animation_.setDuration(durationMs);
-    animation_.setEasingCurve(curve);
-    animation_.start();
-}
-
-void WidgetIdle::advance() {
-    // A guest's finger on the show has the last word.
-    if (!isVisible() || dragging_)
-        return;
-    const int count = slideCount();
-    if (count == 0)
-        return;
-    int page = static_cast<int>(page_);
-    // Past the count: back to the page that shows the same slide, unseen, so the numbers stay small.
-    if (count < page) {
-        jumpToPage(page % count);
-        page %= count;
-    }
-    animateToPage(page + 1, animationMs, easeInOut());
 }
 
 void WidgetIdle::sync() {
@@ -231,7 +159,7 @@ void WidgetIdle::sync() {
         preloaded_ = list;
         di<NetworkImageLoader>()->preload(list);
     }
-    currentIndex_ = indexForPage(page_, count);
+    currentIndex_ = indexForPage(pager_.page(), count);
     indicator_->setState(count, currentIndex_);
     const QSize size = indicator_->sizeHint();
     const QRect place((pages_->width() - size.width()) / 2,
@@ -297,8 +225,9 @@ void WidgetIdle::paintPages(QPainter& painter) {
     const int width = pages_->width();
     if (count == 0 || width <= 0)
         return;
-    const int first = static_cast<int>(std::floor(page_));
-    const int left = qRound(-(page_ - first) * width);
+    const double position = pager_.page();
+    const int first = static_cast<int>(std::floor(position));
+    const int left = qRound(-(position - first) * width);
     for (int k = 0; k < 2; ++k) {
         const int x = left + k * width;
         if (x >= width)
@@ -315,43 +244,4 @@ void WidgetIdle::paintPages(QPainter& painter) {
     const QString& next = list[(first + 1) % count];
     if (pageImage(next).isNull())
         requestImage(next);
-}
-
-void WidgetIdle::pressed(double x) {
-    if (slideCount() == 0)
-        return;
-    animation_.stop();
-    dragging_ = true;
-    pressX_ = x;
-    lastX_ = x;
-    pressPage_ = page_;
-    velocity_ = 0;
-    sinceMove_.start();
-}
-
-void WidgetIdle::dragged(double x) {
-    if (!dragging_)
-        return;
-    const qint64 elapsed = sinceMove_.elapsed();
-    if (elapsed >= 1) {
-        const double instant = (x - lastX_) * 1000.0 / elapsed;
-        velocity_ = 0.6 * instant + 0.4 * velocity_;
-        lastX_ = x;
-        sinceMove_.restart();
-    }
-    const double width = std::max(1, pages_->width());
-    setPosition(pressPage_ - (x - pressX_) / width);
-}
-
-void WidgetIdle::released() {
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    if (sinceMove_.elapsed() > kFlingFreshMs)
-        velocity_ = 0;
-    const double travelled = std::abs(page_ - pressPage_) * std::max(1, pages_->width());
-    double target = std::floor(page_ + 0.5);
-    if (std::abs(velocity_) > kFlingVelocity && travelled > kFlingSlop)
-        target = velocity_ < 0 ? std::floor(page_) + 1 : std::ceil(page_) - 1;
-    animateToPage(std::max(0.0, target), settleMs, QEasingCurve(QEasingCurve::OutCubic));
 }

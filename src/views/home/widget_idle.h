@@ -1,12 +1,11 @@
 #pragma once
 
+#include "views/widgets/endless_pager.h"
+
 #include <QCache>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 
@@ -38,25 +37,27 @@ public:
     QStringList slides() const;
     int slideCount() const { return static_cast<int>(slides().size()); }
     // Page position of the page view (a real number while it moves).
-    double page() const { return page_; }
+    double page() const { return pager_.page(); }
     int currentIndex() const { return currentIndex_; }
     // Slide index for a page position: the position truncated, plus one when what is left is more
     // than a half (2.5 gives 2, 2.51 gives 3), modulo the count.
-    static int indexForPage(double page, int count);
+    static int indexForPage(double page, int count) { return EndlessPager::indexForPage(page, count); }
 
     // Moves the page view at once, as a scroll would.
-    void jumpToPage(double page);
+    void jumpToPage(double page) { pager_.jumpToPage(page); }
     // Moves it over `durationMs` along `curve`.
-    void animateToPage(double page, int durationMs, const QEasingCurve& curve);
+    void animateToPage(double page, int durationMs, const QEasingCurve& curve) {
+        pager_.animateToPage(page, durationMs, curve);
+    }
     // One tick of the auto-advance: on to the next page (back to the same slide's lower page first
     // once the pages have run past the count).
-    void advance();
+    void advance() { pager_.advance(); }
 
     WidgetAppScaffold* scaffold() const { return scaffold_; }
     QWidget* pageView() const;
     WidgetSliderIndicator* indicator() const { return indicator_; }
-    QTimer& autoAdvanceTimer() { return advanceTimer_; }
-    QVariantAnimation& pageAnimation() { return animation_; }
+    QTimer& autoAdvanceTimer() { return pager_.timer(); }
+    QVariantAnimation& pageAnimation() { return pager_.animation(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,8 +66,8 @@ protected:
 private:
     friend class IdlePageView;
 
-    void setPosition(double page);
-    void restartAdvance();
+    // Follows the pager: index, indicator and frame.
+    void pageMoved();
     // Brings indicator, colours and index in line with the slides and design in force.
     void sync();
     void requestImage(const QString& url);
@@ -76,31 +77,16 @@ private:
     void paintPages(QPainter& painter);
     void pagesResized();
 
-    void pressed(double x);
-    void dragged(double x);
-    void released();
-
     WidgetAppScaffold* scaffold_;
     IdlePageView* pages_;
     WidgetSliderIndicator* indicator_;
-    QTimer advanceTimer_;
-    QVariantAnimation animation_;
+    EndlessPager pager_;
     std::function<void()> onSlidesGone_;
     bool goneAnnounced_ = false;
     // The slide list last handed to the loader to fetch ahead.
     QStringList preloaded_;
 
-    double page_ = 0;
     int currentIndex_ = 0;
-    // The page the view counts as shown, by the same rounding as the index but without modulo.
-    int shownPage_ = 0;
-
-    bool dragging_ = false;
-    double pressX_ = 0;
-    double pressPage_ = 0;
-    double lastX_ = 0;
-    double velocity_ = 0; // pixels per second, positive to the right
-    QElapsedTimer sinceMove_;
 
     // Images being loaded for pages; cover-fitted pictures of the last pages at the current size.
     QSet<QString> loading_;

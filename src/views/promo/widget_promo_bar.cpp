@@ -22,24 +22,6 @@ namespace {
 constexpr int kDishesPerPage = 4;
 // The endless view starts this many rounds in, so the guest can swipe backwards too.
 constexpr int kStartRounds = 10;
-// A released swipe faster than this (pixels per second) and longer than the slop goes on to the
-// next page in its direction even when it has not crossed the middle.
-constexpr double kFlingVelocity = 300;
-constexpr double kFlingSlop = 18;
-constexpr qint64 kFlingFreshMs = 100;
-
-// The usual ease-in-out: cubic Bézier (0.42, 0) (0.58, 1).
-QEasingCurve easeInOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
-
-int roundedPage(double page) {
-    const double whole = std::trunc(page);
-    return static_cast<int>(whole) + (page - whole > 0.5 ? 1 : 0);
-}
-
 bool isClassic() {
     return !isBasic() && !isModern();
 }
@@ -59,7 +41,7 @@ QRect fitCard(const WidgetRecommendation* card, const QRectF& cell) {
 } // namespace
 
 // The page view: holds the page boxes and turns mouse drags (and the touches the platform turns
-// into them) into swipes. Its state lives in WidgetPromoBar.
+// into them) into swipes. Its state lives in WidgetPromoBar and its pager.
 class PromoBarPageView : public QWidget {
 public:
     explicit PromoBarPageView(WidgetPromoBar* bar)
@@ -69,17 +51,17 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            bar_->pressed(event->position().x());
+            bar_->pager_.pressed(event->position().x());
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override {
-        bar_->dragged(event->position().x());
+        bar_->pager_.dragged(event->position().x());
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            bar_->released();
+            bar_->pager_.released();
         event->accept();
     }
 
@@ -118,17 +100,23 @@ private:
 
 WidgetPromoBar::WidgetPromoBar(QWidget* parent)
     : QWidget(parent)
-    , nameSizes_(std::make_shared<DishNameSizeGroup>()) {
+    , nameSizes_(std::make_shared<DishNameSizeGroup>())
+    , pager_(EndlessPager::Hooks{
+                 .count = [this] { return itemCount(); },
+                 .swipeable = [this] { return isSwipeable(); },
+                 .active = [this] { return isVisible(); },
+                 .pageWidth = [this] { return pages_->width(); },
+                 .moved = [this] { pageMoved(); },
+                 // A single page cannot move.
+                 .pinSingleItem = true,
+             },
+             EndlessPager::Durations{&advanceMs, &animationMs, &settleMs}) {
     pages_ = new PromoBarPageView(this);
     indicator_ = new WidgetSliderIndicator(pages_);
-    connect(&advanceTimer_, &QTimer::timeout, this, [this] { advance(); });
-    connect(&animation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setPosition(value.toDouble()); });
 }
 
 WidgetPromoBar::~WidgetPromoBar() {
-    advanceTimer_.stop();
-    animation_.stop();
+    pager_.halt();
 }
 
 QWidget* WidgetPromoBar::pageView() const {
@@ -147,13 +135,6 @@ QList<PromoBarItem> WidgetPromoBar::initAllItems(const QList<Promotion>& promoti
     for (const Promotion& promotion : promotions)
         items.append(PromoBarItem{{}, promotion});
     return items;
-}
-
-int WidgetPromoBar::indexForPage(double page, int count) {
-    if (count <= 0)
-        return 0;
-    const int index = roundedPage(page) % count;
-    return index < 0 ? index + count : index;
 }
 
 double WidgetPromoBar::cornerRadius() {
@@ -228,15 +209,16 @@ void WidgetPromoBar::rebuild() {
     indicator_->raise();
 
     // The position survives the rebuild; an endless view keeps some pages to go back through.
+    double page = pager_.page();
     if (count <= 1) {
-        animation_.stop();
-        page_ = 0;
-    } else if (!positioned_ || page_ < count) {
-        page_ = kStartRounds * count + indexForPage(page_, count);
+        pager_.animation().stop();
+        page = 0;
+    } else if (!positioned_ || page < count) {
+        page = kStartRounds * count + indexForPage(page, count);
     }
     positioned_ = count > 0;
-    shownPage_ = roundedPage(page_);
-    currentIndex_ = indexForPage(page_, count);
+    pager_.place(page);
+    currentIndex_ = indexForPage(page, count);
     placePages();
 }
 
@@ -273,8 +255,9 @@ void WidgetPromoBar::placePages() {
     const int count = itemCount();
     const int width = pages_->width();
     const int side = static_cast<int>(pageSide());
-    const int first = static_cast<int>(std::floor(page_));
-    const int left = qRound(-(page_ - first) * width);
+    const double position = pager_.page();
+    const int first = static_cast<int>(std::floor(position));
+    const int left = qRound(-(position - first) * width);
     std::vector<bool> shown(pageWidgets_.size(), false);
     for (int k = 0; k < 2 && count > 0; ++k) {
         const int x = left + k * width;
@@ -317,16 +300,14 @@ void WidgetPromoBar::showEvent(QShowEvent* event) {
         return;
     preloaded_.clear();
     preload();
-    restartAdvance();
+    pager_.restartAdvance();
 }
 
 void WidgetPromoBar::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    advanceTimer_.stop();
-    animation_.stop();
-    dragging_ = false;
+    pager_.halt();
 }
 
 QStringList WidgetPromoBar::imageUrls() const {
@@ -349,93 +330,7 @@ void WidgetPromoBar::preload() {
         di<NetworkImageLoader>()->preload(urls);
 }
 
-void WidgetPromoBar::setPosition(double page) {
-    const int count = itemCount();
-    // A single page cannot move.
-    page_ = count > 1 ? std::max(0.0, page) : 0.0;
-    currentIndex_ = indexForPage(page_, count);
-    const int shown = roundedPage(page_);
-    if (shown != shownPage_) {
-        shownPage_ = shown;
-        restartAdvance();
-    }
+void WidgetPromoBar::pageMoved() {
+    currentIndex_ = indexForPage(pager_.page(), itemCount());
     placePages();
-}
-
-void WidgetPromoBar::restartAdvance() {
-    if (isVisible())
-        advanceTimer_.start(advanceMs);
-}
-
-void WidgetPromoBar::jumpToPage(double page) {
-    animation_.stop();
-    setPosition(page);
-}
-
-void WidgetPromoBar::animateToPage(double page, int durationMs, const QEasingCurve& curve) {
-    animation_.stop();
-    if (durationMs <= 0) {
-        setPosition(page);
-        return;
-    }
-    animation_.setStartValue(page_);
-    animation_.setEndValue(page);
-    animation_.setDuration(durationMs);
-    animation_.setEasingCurve(curve);
-    animation_.start();
-}
-
-void WidgetPromoBar::advance() {
-    // A guest's finger on the bar has the last word.
-    if (!isVisible() || dragging_)
-        return;
-    const int count = itemCount();
-    if (count == 0)
-        return;
-    int page = static_cast<int>(page_);
-    // Past the count: back to the page that shows the same item, unseen, so the numbers stay small.
-    if (count < page) {
-        jumpToPage(page % count);
-        page %= count;
-    }
-    animateToPage(page + 1, animationMs, easeInOut());
-}
-
-void WidgetPromoBar::pressed(double x) {
-    if (!isSwipeable())
-        return;
-    animation_.stop();
-    dragging_ = true;
-    pressX_ = x;
-    lastX_ = x;
-    pressPage_ = page_;
-    velocity_ = 0;
-    sinceMove_.start();
-}
-
-void WidgetPromoBar::dragged(double x) {
-    if (!dragging_)
-        return;
-    const qint64 elapsed = sinceMove_.elapsed();
-    if (elapsed >= 1) {
-        const double instant = (x - lastX_) * 1000.0 / elapsed;
-        velocity_ = 0.6 * instant + 0.4 * velocity_;
-        lastX_ = x;
-        sinceMove_.restart();
-    }
-    const double width = std::max(1, pages_->width());
-    setPosition(pressPage_ - (x - pressX_) / width);
-}
-
-void WidgetPromoBar::released() {
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    if (sinceMove_.elapsed() > kFlingFreshMs)
-        velocity_ = 0;
-    const double travelled = std::abs(page_ - pressPage_) * std::max(1, pages_->width());
-    double target = std::floor(page_ + 0.5);
-    if (std::abs(velocity_) > kFlingVelocity && travelled > kFlingSlop)
-        target = velocity_ < 0 ? std::floor(page_) + 1 : std::ceil(page_) - 1;
-    animateToPage(std::max(0.0, target), settleMs, QEasingCurve(QEasingCurve::OutCubic));
 }

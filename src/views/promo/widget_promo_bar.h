@@ -1,12 +1,10 @@
 #pragma once
 
 #include "app/models/app_context.h"
+#include "views/widgets/endless_pager.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,26 +44,28 @@ public:
                                             const QList<Recommendation>& recommendations);
     // Item index for a page position: rounded (more than a half goes up, exactly a half down),
     // modulo the count.
-    static int indexForPage(double page, int count);
+    static int indexForPage(double page, int count) { return EndlessPager::indexForPage(page, count); }
 
     const QList<PromoBarItem>& allItems() const { return allItems_; }
     int itemCount() const { return static_cast<int>(allItems_.size()); }
-    double page() const { return page_; }
+    double page() const { return pager_.page(); }
     int currentIndex() const { return currentIndex_; }
     // Whether the guest can swipe (more than one item).
     bool isSwipeable() const { return itemCount() > 1; }
 
-    void jumpToPage(double page);
-    void animateToPage(double page, int durationMs, const QEasingCurve& curve);
+    void jumpToPage(double page) { pager_.jumpToPage(page); }
+    void animateToPage(double page, int durationMs, const QEasingCurve& curve) {
+        pager_.animateToPage(page, durationMs, curve);
+    }
     // One tick of the auto-advance.
-    void advance();
+    void advance() { pager_.advance(); }
 
     // The page box of each item (square, bottom-centred, clipped to the corner radius).
     QWidget* pageWidget(int item) const;
     QWidget* pageView() const;
     WidgetSliderIndicator* indicator() const { return indicator_; }
-    QTimer& autoAdvanceTimer() { return advanceTimer_; }
-    QVariantAnimation& pageAnimation() { return animation_; }
+    QTimer& autoAdvanceTimer() { return pager_.timer(); }
+    QVariantAnimation& pageAnimation() { return pager_.animation(); }
     // Side of the square page, and the corner radius of the bar and its pages.
     double pageSide() const;
     static double cornerRadius();
@@ -86,14 +86,10 @@ private:
     void buildDishGrid(QWidget* page, const QList<Recommendation>& dishes);
     void placePages();
     void placeIndicator();
-    void setPosition(double page);
-    void restartAdvance();
+    // Follows the pager: index, pages and indicator.
+    void pageMoved();
     void preload();
     QStringList imageUrls() const;
-
-    void pressed(double x);
-    void dragged(double x);
-    void released();
 
     QList<Promotion> promotions_;
     QList<Recommendation> recommendations_;
@@ -105,18 +101,8 @@ private:
     WidgetSliderIndicator* indicator_;
     std::vector<QWidget*> pageWidgets_;
     std::shared_ptr<DishNameSizeGroup> nameSizes_;
-    QTimer advanceTimer_;
-    QVariantAnimation animation_;
+    EndlessPager pager_;
 
     bool positioned_ = false;
-    double page_ = 0;
     int currentIndex_ = 0;
-    int shownPage_ = 0;
-
-    bool dragging_ = false;
-    double pressX_ = 0;
-    double pressPage_ = 0;
-    double lastX_ = 0;
-    double velocity_ = 0;
-    QElapsedTimer sinceMove_;
 };
