@@ -5,6 +5,7 @@
 #include "app/models/events.h"
 #include "app/services/service_dish_images.h"
 #include "common/await_task.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
@@ -25,13 +26,7 @@ QImage cornerPhoto(QColor left, QColor right) {
     return image;
 }
 
-QByteArray encode(const QImage& image, const char* format = "PNG") {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using test::encode;
 
 const QColor kLeft(10, 200, 30);
 const QColor kRight(220, 40, 90, 128);

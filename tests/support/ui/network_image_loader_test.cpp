@@ -2,6 +2,7 @@
 // and disk caches, one download for many callers, and the errors it reports.
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/ui/network_image_loader.h"
@@ -16,13 +17,7 @@
 namespace {
 
 QByteArray png(QColor color, QSize size = {64, 48}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::solidPng(color, size);
 }
 
 class NetworkImageLoaderTest : public AppFixture {

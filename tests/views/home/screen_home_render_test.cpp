@@ -8,6 +8,7 @@
 #include "app/services/service_app_context.h"
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
@@ -137,9 +138,7 @@ public:
         painter.setBrush(QColor(0xF5, 0xD0, 0x40));
         painter.drawEllipse(QPoint(320, 180), 120, 120);
         painter.end();
-        QBuffer buffer(&png_);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        png_ = test::encode(picture);
         backend_.addRule(
             {{}, QRegularExpression(QStringLiteral("^/images/")), {200, png_, "image/png", 0}, -1});
         port_ = backend_.start();

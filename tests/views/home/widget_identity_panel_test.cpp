@@ -7,6 +7,7 @@
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/services/service_app_context.h"
 #include "common/app_fixture.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
@@ -339,12 +340,7 @@ TEST_F(IdentityPanelTest, PlaceholderFollowsTheBrandsAvatarSettings) {
 TEST_F(IdentityPanelTest, AvatarIsLoadedFromTheClientsAddressAndFailuresShowThePlaceholder) {
     FakeBackend backend;
     ASSERT_NE(backend.start(), 0);
-    QImage red(40, 40, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const QByteArray png = test::solidPng(Qt::red, {40, 40});
     backend.addRule(
         {QStringLiteral("GET"), QRegularExpression("^/avatar\\.png$"), {200, png, "image/png", 0}, -1});
     backend.addRule(

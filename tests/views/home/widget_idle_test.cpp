@@ -4,6 +4,7 @@
 #include "app/models/app_context.h"
 #include "app/services/service_app_context.h"
 #include "common/app_fixture.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "views/home/widget_idle.h"
@@ -24,11 +25,7 @@ QByteArray halvesPng(QSize size) {
     painter.fillRect(0, 0, size.width() / 2, size.height(), Qt::green);
     painter.fillRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height(), Qt::red);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::encode(image);
 }
 
 class WidgetIdleTest : public AppFixture {

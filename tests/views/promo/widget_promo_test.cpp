@@ -6,6 +6,7 @@
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
 #include "common/app_fixture.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_event_bus.h"
@@ -22,13 +23,7 @@
 namespace {
 
 QByteArray png(QColor color, QSize size = {120, 80}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::solidPng(color, size);
 }
 
 Promotion promotion(const QString& name, const QString& imageUrl = {}, QStringList tags = {}) {

@@ -6,6 +6,7 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/models/events.h"
 #include "app/services/service_dish_images.h"
+#include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/tools/tools_event_bus.h"
 #include "views/recommendation/dish_name_size_group.h"
@@ -28,11 +29,7 @@ QByteArray dishPng() {
     image.fill(QColor(200, 80, 40));
     for (int x = 0; x < 60; ++x)
         image.setPixelColor(x, 39, kCorner);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::encode(image);
 }
 
 Recommendation dish(const QString& name, const QString& imageUrl, const char* price = "1990",
