@@ -34,10 +34,10 @@ QCoro::Task<> setupDI() {
     ZorvanSetup::registerServices();
     // Sends nothing while no reporting endpoint is configured.
     registry.registerLazySingleton<ErrorReporter>([] { return std::make_shared<SentryErrorReporter>(); });
-    // Until the dialogs draw them, progress and alerts of requests are logged.
+    // Progress and errors of requests, and the retry alerts of the link, are drawn over the window.
     registry.registerLazySingleton<ProgressOverlay>(
-        [] { return std::make_shared<ProgressOverlayLogging>(); });
-    registry.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenterLogging>(); });
+        [] { return std::static_pointer_cast<ProgressOverlay>(di<ToolsProgressIndicator>()); });
+    registry.registerLazySingleton<AlertPresenter>([] { return std::make_shared<AlertPresenterDialogs>(); });
     registry.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     registry.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     registry.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });

@@ -4,9 +4,15 @@
 #include "common/app_fixture.h"
 #include "configs/config.h"
 #include "support/app/service_registry.h"
+#include "support/libs/rest/feedback.h"
 #include "support/tools/tools_storage.h"
+#include "support/ui/alert_presenter_dialogs.h"
+#include "support/ui/tools_progress_indicator.h"
+#include "support/ui/widget_alert.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -101,4 +107,32 @@ TEST_F(AppTest, SettingsProblemsAreLogged) {
     };
     QCoro::waitFor(App::init(std::make_shared<BrokenConfig>()));
     EXPECT_TRUE(logged("Config: key[auth_realm] must be a text, default used"));
+}
+
+// Started as the terminal's plug-in starts it, with a pairing whose identity service does not
+// answer: the staff see the retry alert over the window, not just a log line.
+TEST_F(AppTest, StartDrawsFeedbackOverTheWindow) {
+    auto config = std::make_shared<Config>();
+    for (const char* key : {"terminals_url", "payloads_url", "auth_url"})
+        config->setValue(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
+    QCoro::waitFor(App::start(config, splitAtBlanks(kPayload)));
+    EXPECT_EQ(di<ProgressOverlay>().get(), static_cast<ProgressOverlay*>(di<ToolsProgressIndicator>().get()));
+    EXPECT_NE(dynamic_cast<AlertPresenterDialogs*>(di<AlertPresenter>().get()), nullptr);
+
+    QWidget* window = App::window();
+    ASSERT_NE(window, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    auto alertShown = [&] {
+        // WidgetAlert has no meta-object of its own, so the type is told apart here.
+        for (auto* widget : window->findChildren<QWidget*>())
+            if (dynamic_cast<WidgetAlert*>(widget) && widget->isVisibleTo(window))
+                return true;
+        return false;
+    };
+    while (!alertShown() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(alertShown());
+    EXPECT_TRUE(logged("Failed get new token"));
+    EXPECT_TRUE(logged("WidgetAlert: Создано окно ошибки"));
 }

@@ -47,7 +47,7 @@ void BackendFixture::configure() {
 
     alerts = std::make_shared<RecordingAlerts>();
     registry.registerSingleton<AlertPresenter>(alerts);
-    registry.registerSingleton<ProgressOverlay>(std::make_shared<ProgressOverlayLogging>());
+    registry.registerSingleton<ProgressOverlay>(std::make_shared<RecordingProgress>());
     reporter = std::make_shared<SentryErrorReporter>();
     ErrorReporterOptions options;
     options.dsn = config->errorReportingDsn();

@@ -13,12 +13,48 @@ class SentryErrorReporter;
 // Error displays that remember what they were asked to show.
 class RecordingAlerts : public AlertPresenter {
 public:
+    struct RetryAlert {
+        QString debugMessage;
+        std::function<void()> onRetry;
+        std::function<void()> onClosed;
+    };
+
     void showErrorToast(const QString& text) override { toasts << text; }
     void showErrorAlert(const QString& message, const QString& debugMessage) override {
         alerts << QPair<QString, QString>(message, debugMessage);
     }
+    bool showRetryAlert(const QString& debugMessage, std::function<void()> onRetry,
+                        std::function<void()> onClosed) override {
+        retryAlerts << RetryAlert{debugMessage, std::move(onRetry), std::move(onClosed)};
+        return true;
+    }
+    // Presses the repeat button of the latest retry alert, as it does by itself after 10 s.
+    void pressRetry() {
+        const RetryAlert alert = retryAlerts.last();
+        if (alert.onClosed)
+            alert.onClosed();
+        if (alert.onRetry)
+            alert.onRetry();
+    }
+
     QStringList toasts;
     QList<QPair<QString, QString>> alerts;
+    QList<RetryAlert> retryAlerts;
+};
+
+// A progress overlay that only counts its holders.
+class RecordingProgress : public ProgressOverlay {
+public:
+    QString show(bool, std::function<void()>) override {
+        ++shown;
+        return QString::number(shown);
+    }
+    QCoro::Task<> hide(QString) override {
+        ++hidden;
+        co_return;
+    }
+    int shown = 0;
+    int hidden = 0;
 };
 
 // The application's registry with the backend clients pointed at an in-process fake backend on

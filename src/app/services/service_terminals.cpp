@@ -1,6 +1,5 @@
 #include "app/services/service_terminals.h"
 
-#include "app/api/api_texts.h"
 #include "app/api/request.h"
 #include "app/api/terminals_rest_client.h"
 #include "app/models/app_context.h"
@@ -93,7 +92,6 @@ struct ServiceTerminals::State {
     // Owner of the armed timers, so none outlives the service.
     QObject lifetime;
     std::shared_ptr<ToolsClock::Timer> subscriptionTimer;
-    std::shared_ptr<ToolsClock::Timer> alertPressTimer;
     std::optional<QDateTime> firstTimerErrorAt;
     bool isErrorPopupShown = false;
     std::optional<QString> lastPingTaskId;
@@ -367,28 +365,18 @@ void ServiceTerminals::showSubscriptionErrorPopup(const QString& errorText) {
         return;
     }
     auto& registry = ServiceRegistry::instance();
-    if (!registry.isRegistered<AlertPresenter>()) {
+    state_->isErrorPopupShown = true;
+    // The alert presses its repeat button after 10 s, which runs the tick again; it closes itself
+    // once the link is operational.
+    const bool shown = registry.isRegistered<AlertPresenter>() &&
+                       registry.get<AlertPresenter>()->showRetryAlert(
+                           errorText, [this] { fireAndForget(onSubscriptionTimerFire()); },
+                           [this] { state_->isErrorPopupShown = false; });
+    if (!shown) {
+        state_->isErrorPopupShown = false;
         logE(QStringLiteral("Не удалось показать popup: отсутствует контекст"));
         armTimer(retryAfterFailedTick);
-        return;
     }
-    state_->isErrorPopupShown = true;
-    try {
-        // Stands in for the self-pressing repeat alert (WidgetAlert.errorRetry): the alert is shown
-        // through the error display, and its repeat button presses itself after 10 s.
-        registry.get<AlertPresenter>()->showErrorAlert(ApiTexts::errorUnknown(), errorText);
-    } catch (...) {
-        state_->isErrorPopupShown = false;
-        throw;
-    }
-    if (state_->alertPressTimer)
-        state_->alertPressTimer->cancel();
-    state_->alertPressTimer = di<ToolsClock>()->singleShot(alertSelfPress, &state_->lifetime, [this] {
-        // Pressing the button closes the alert and runs the tick again.
-        state_->isErrorPopupShown = false;
-        state_->alertPressTimer.reset();
-        fireAndForget(onSubscriptionTimerFire());
-    });
 }
 
 // ---- ping
@@ -553,9 +541,6 @@ void ServiceTerminals::clear() {
 
 void ServiceTerminals::onDispose() {
     cancelTimer();
-    if (state_->alertPressTimer)
-        state_->alertPressTimer->cancel();
-    state_->alertPressTimer.reset();
     state_->firstTimerErrorAt.reset();
     state_->isErrorPopupShown = false;
 }

@@ -23,8 +23,6 @@ public:
     static constexpr std::chrono::seconds subscriptionTick{60};
     static constexpr std::chrono::seconds retryAfterFailedTick{300};
     static constexpr std::chrono::minutes errorAlertAfter{60};
-    // How long the error alert waits before it presses its own repeat button.
-    static constexpr std::chrono::seconds alertSelfPress{10};
     static constexpr int64_t defaultSessionTimeoutMinutes = 240;
 
     // What the session needs of the broker intake; by default the registered ServiceRabbit.

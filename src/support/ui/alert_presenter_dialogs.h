@@ -2,10 +2,20 @@
 
 #include "support/libs/rest/feedback.h"
 
-// The request framework's error displays drawn for real: an error toast and an error alert over
-// the application window.
+#include <memory>
+
+// The error displays drawn over the application window: an error toast, an error alert and the
+// one self-retrying alert.
 class AlertPresenterDialogs : public AlertPresenter {
 public:
     void showErrorToast(const QString& text) override;
     void showErrorAlert(const QString& message, const QString& debugMessage) override;
+    bool showRetryAlert(const QString& debugMessage, std::function<void()> onRetry,
+                        std::function<void()> onClosed) override;
+
+    bool isRetryAlertShown() const { return retry_ != nullptr; }
+
+private:
+    struct RetryAlert;
+    std::shared_ptr<RetryAlert> retry_;
 };

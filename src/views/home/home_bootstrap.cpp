@@ -1,6 +1,5 @@
 #include "views/home/home_bootstrap.h"
 
-#include "app/api/api_texts.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
@@ -9,16 +8,12 @@
 #include "support/libs/logger/log.h"
 #include "support/libs/rest/feedback.h"
 #include "support/tools/tools_async.h"
-#include "support/tools/tools_clock.h"
 #include "views/dialogs/home_dialogs.h"
 
 HomeBootstrap::HomeBootstrap(std::function<bool()> isMounted)
     : isMounted_(std::move(isMounted)) {}
 
-HomeBootstrap::~HomeBootstrap() {
-    if (retryTimer_)
-        retryTimer_->cancel();
-}
+HomeBootstrap::~HomeBootstrap() = default;
 
 bool HomeBootstrap::skipBootstrapErrorIfOperational() {
     auto terminals = di<ServiceTerminals>();
@@ -85,12 +80,13 @@ void HomeBootstrap::showRetryAlert(const QString& errorText) {
     if (!isMounted_())
         return;
     auto& registry = ServiceRegistry::instance();
-    // Stands in for the self-pressing repeat alert (WidgetAlert.errorRetry): the alert is shown
-    // through the error display, and its repeat button presses itself after 10 s.
-    if (registry.isRegistered<AlertPresenter>())
-        registry.get<AlertPresenter>()->showErrorAlert(ApiTexts::errorUnknown(), errorText);
-    if (retryTimer_)
-        retryTimer_->cancel();
-    retryTimer_ = di<ToolsClock>()->singleShot(retryAlertSelfPress, &lifetime_,
-                                               [this] { fireAndForget(checkConfig()); });
+    if (!registry.isRegistered<AlertPresenter>())
+        return;
+    // Its repeat button (pressed by itself after 10 s) runs the whole check again.
+    registry.get<AlertPresenter>()->showRetryAlert(errorText,
+                                                   [this, alive = std::weak_ptr<bool>(alive_)] {
+                                                       if (alive.lock())
+                                                           fireAndForget(checkConfig());
+                                                   },
+                                                   {});
 }

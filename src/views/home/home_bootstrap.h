@@ -1,9 +1,6 @@
 #pragma once
 
-#include "support/tools/tools_clock.h"
-
 #include <QCoroTask>
-#include <QObject>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -15,9 +12,6 @@ class QString;
 // is operational by other means.
 class HomeBootstrap {
 public:
-    // How long the retry alert waits before it presses its own repeat button.
-    static constexpr std::chrono::seconds retryAlertSelfPress{10};
-
     // isMounted tells whether the screen is still shown.
     explicit HomeBootstrap(std::function<bool()> isMounted);
     ~HomeBootstrap();
@@ -32,7 +26,6 @@ private:
     void showRetryAlert(const QString& errorText);
 
     std::function<bool()> isMounted_;
-    // Owner of the alert's self-press timer, so it never outlives the screen.
-    QObject lifetime_;
-    std::shared_ptr<ToolsClock::Timer> retryTimer_;
+    // Tells the retry alert's press whether this bootstrap still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

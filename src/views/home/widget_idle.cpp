@@ -62,7 +62,12 @@ protected:
             idle_->pager_.pressed(event->position().x());
         event->accept();
     }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    // The second press of a double tap still holds the page, but the double tap itself belongs to
+    // the home screen (it shows the service buttons).
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        mousePressEvent(event);
+        event->ignore();
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         idle_->pager_.dragged(event->position().x());
         event->accept();

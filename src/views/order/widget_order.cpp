@@ -99,11 +99,8 @@ void WidgetOrder::refresh() {
     const auto contexts = di<ServiceAppContext>();
     const AppContext* context = contexts->context();
 
+    // The list sets the pass's expected count from the amount cells it lays out.
     priceWidth_.reset();
-    int expected = 0;
-    for (const OrderItem& item : order_.orderItems)
-        expected += 1 + int(item.modifiers.size());
-    priceWidth_.setExpectedCount(expected);
 
     debug_->setColor(titleColor());
     settings_->setColor(titleColor());

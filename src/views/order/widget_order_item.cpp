@@ -149,9 +149,9 @@ std::vector<WidgetOrderItem::AmountCell> WidgetOrderItem::amountCells(const Orde
     return cells;
 }
 
-void WidgetOrderItem::measure(WidgetOrderItemPriceWidthController& controller,
-                              const OrderItemStyle& style) const {
-    for (const AmountCell& cell : amountCells(style)) {
+void WidgetOrderItem::measure(const std::vector<AmountCell>& cells,
+                              WidgetOrderItemPriceWidthController& controller, const OrderItemStyle& style) {
+    for (const AmountCell& cell : cells) {
         // A cell is drawn at least as wide as the minimum in force, and measured as drawn.
         const double natural = style.texts->width(cell.font, cell.text);
         controller.checkWidth(qMax(controller.minCellWidth(), natural));

@@ -93,8 +93,16 @@ public:
     // position the product's modifiers after them.
     QList<ModifierItem> modifierList() const;
 
-    // Reports every amount cell's width to the controller, in the order they are laid out.
-    void measure(WidgetOrderItemPriceWidthController& controller, const OrderItemStyle& style) const;
+    struct AmountCell {
+        QString text;
+        QFont font;
+    };
+    // Every amount cell in layout order: a simple position's product, then the modifiers that
+    // have a quantity; a compound position's two products with theirs.
+    std::vector<AmountCell> amountCells(const OrderItemStyle& style) const;
+    // Reports every cell's width to the controller, in the order they are laid out.
+    static void measure(const std::vector<AmountCell>& cells, WidgetOrderItemPriceWidthController& controller,
+                        const OrderItemStyle& style);
     // Lays the position out for the width with amount cells at least cellMinWidth wide; answers
     // its height.
     double layout(double width, const OrderItemStyle& style, double cellMinWidth);
@@ -104,13 +112,6 @@ public:
     void paint(QPainter& painter, const QPointF& topLeft) const;
 
 private:
-    struct AmountCell {
-        QString text;
-        QFont font;
-    };
-    // Every amount cell in layout order.
-    std::vector<AmountCell> amountCells(const OrderItemStyle& style) const;
-
     double addName(const QString& name, double x, double y, double width, const QFont& font,
                    const QColor& color);
     double addProductLine(const ProductItem& product, double x, double y, double width,

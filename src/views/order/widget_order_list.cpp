@@ -25,9 +25,19 @@ void WidgetOrderList::setOrderItems(const QList<OrderItem>& items,
     for (qsizetype i = 0; i < items.size(); ++i)
         items_.emplace_back(items[i], i == 0, i == items.size() - 1);
     laidOut_ = false;
+    // The pass expects exactly the cells that are laid out, so that it completes once all of them
+    // are measured, and only then.
+    std::vector<std::vector<WidgetOrderItem::AmountCell>> cells;
+    cells.reserve(items_.size());
+    int expected = 0;
+    for (const WidgetOrderItem& item : items_) {
+        cells.push_back(item.amountCells(style_));
+        expected += int(cells.back().size());
+    }
+    controller.setExpectedCount(expected);
     // The pass may complete here, and its completion lays the list out already.
-    for (const WidgetOrderItem& item : items_)
-        item.measure(controller, style_);
+    for (const auto& itemCells : cells)
+        WidgetOrderItem::measure(itemCells, controller, style_);
     if (!laidOut_)
         relayout();
 }

@@ -17,7 +17,8 @@ struct TileColors {
     QColor text;
 };
 
-TileColors activeColors() {
+// The brand's "button_secondary_text_color" colours the bonus tile only.
+TileColors activeColors(bool bonusTile) {
     const auto secondaryText = di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor;
     TileColors colors = configSwitch(
         [](const DesignConfigBasic& c) {
@@ -30,7 +31,7 @@ TileColors activeColors() {
         [](const DesignConfigModern& c) {
             return TileColors{isLight() ? c.colorDark583030 : c.colorBasic202020, c.colorSecondaryFFDC60};
         });
-    if (secondaryText)
+    if (bonusTile && secondaryText)
         colors.text = *secondaryText;
     return colors;
 }
@@ -111,8 +112,12 @@ QString WidgetOrderLoyalty::bonusText() const {
     return bonusCounter_->text();
 }
 
+QColor WidgetOrderLoyalty::promotionsTextColor() const {
+    return promotionsActive_ ? activeColors(false).text : inactiveColors().text;
+}
+
 QColor WidgetOrderLoyalty::bonusTextColor() const {
-    return bonusActive_ ? activeColors().text : inactiveColors().text;
+    return bonusActive_ ? activeColors(true).text : inactiveColors().text;
 }
 
 int WidgetOrderLoyalty::tileHeight() const {
@@ -164,8 +169,8 @@ void WidgetOrderLoyalty::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont label = labelStyle().toFont();
 
-    auto drawTile = [&](const QRectF& tile, bool active, const QString& text) {
-        const TileColors colors = active ? activeColors() : inactiveColors();
+    auto drawTile = [&](const QRectF& tile, bool active, bool bonusTile, const QString& text) {
+        const TileColors colors = active ? activeColors(bonusTile) : inactiveColors();
         QPainterPath shape;
         shape.addRoundedRect(tile, 10, 10);
         painter.fillPath(shape, colors.background);
@@ -179,14 +184,14 @@ void WidgetOrderLoyalty::paintEvent(QPaintEvent*) {
     };
 
     const QRectF promotions = promotionsTileRect();
-    const TileColors colors = drawTile(promotions, promotionsActive_, promotionsLabel_);
+    drawTile(promotions, promotionsActive_, false, promotionsLabel_);
     const QRectF content = tileContent(promotions);
     const QFont number = fitted(numberStyle(), promotionsText(), content.width()).toFont();
     painter.setFont(number);
     TextCutReport::check(QStringLiteral("WidgetOrderLoyalty promotions"), promotionsText(),
                          QFontMetricsF(number), content.width());
-    painter.setPen(colors.text);
+    painter.setPen(promotionsTextColor());
     painter.drawText(content, Qt::AlignRight | Qt::AlignBottom, promotionsText());
     if (bonusShown_)
-        drawTile(bonusTileRect(), bonusActive_, bonusLabel_);
+        drawTile(bonusTileRect(), bonusActive_, true, bonusLabel_);
 }

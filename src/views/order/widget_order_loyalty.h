@@ -25,6 +25,7 @@ public:
     QString bonusText() const;
     bool isPromotionsActive() const { return promotionsActive_; }
     bool isBonusActive() const { return bonusActive_; }
+    QColor promotionsTextColor() const;
     QColor bonusTextColor() const;
     QRectF promotionsTileRect() const;
     QRectF bonusTileRect() const;

@@ -88,6 +88,12 @@ Decimal WidgetOrderSummary::amountDue(const Order& order, RoundingRule rule) {
     return ToolsMapperDecimal::roundByRule(order.getTotalPrice() - order.discountAmount - spent, rule);
 }
 
+QString WidgetOrderSummary::amountDueThousandsSeparator(int precision) {
+    // "." groups a whole amount's thousands; beside kopecks it would read as a second decimal
+    // mark ("1.550.90"), so a blank groups them as on the other lines.
+    return precision > 0 ? QStringLiteral(" ") : QStringLiteral(".");
+}
+
 WidgetOrderSummary::WidgetOrderSummary(QWidget* parent)
     : QWidget(parent)
     , nameLabel_(new QLabel(this))
@@ -129,8 +135,8 @@ void WidgetOrderSummary::setOrder(const Order& order, RoundingRule rule) {
         lines_.discountPrefix, lines_.discountPrecision, QStringLiteral(" "), kRouble));
     discount_->setValue(lines_.discount);
     points_->setText(lines_.pointsSpent);
-    amountDue_->setFormatter(
-        WidgetAnimatedCounter::numberFormatter({}, lines_.amountDuePrecision, QStringLiteral("."), kRouble));
+    amountDue_->setFormatter(WidgetAnimatedCounter::numberFormatter(
+        {}, lines_.amountDuePrecision, amountDueThousandsSeparator(lines_.amountDuePrecision), kRouble));
     amountDue_->setValue(toDouble(lines_.amountDue));
     applyDesign();
 }

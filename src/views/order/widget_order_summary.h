@@ -39,6 +39,8 @@ public:
     QString discountText() const;
     QString pointsText() const;
     QString amountDueText() const;
+    // Thousands separator of the amount due shown with that many decimals.
+    static QString amountDueThousandsSeparator(int precision);
     QColor discountColor() const;
     QColor pointsColor() const;
     WidgetAnimatedCounter* amountDueCounter() const { return amountDue_; }

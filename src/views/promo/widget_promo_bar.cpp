@@ -54,7 +54,12 @@ protected:
             bar_->pager_.pressed(event->position().x());
         event->accept();
     }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    // The second press of a double tap still holds the page, but the double tap itself belongs to
+    // the home screen (it shows the service buttons).
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        mousePressEvent(event);
+        event->ignore();
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         bar_->pager_.dragged(event->position().x());
         event->accept();
@@ -198,8 +203,9 @@ void WidgetPromoBar::rebuild() {
             auto* promo = new WidgetPromo(*item.promotion, promotionCount == 1, page);
             promo->setAccessibleName(item.promotion->name);
             page->setArrange([promo](QWidget* box) {
-                const int pad = isModern() ? 20 : 0;
-                promo->setGeometry(box->rect().adjusted(pad, pad, -pad, -pad));
+                // Modern pages are padded 20 reference units all round.
+                const QMarginsF pad = isModern() ? ext::allDynamic(20) : QMarginsF();
+                promo->setGeometry(QRectF(box->rect()).marginsRemoved(pad).toRect());
             });
         } else {
             page->setArrange(dishGrid(page, item.dishes));

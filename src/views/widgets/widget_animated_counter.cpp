@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
@@ -35,10 +36,16 @@ QString WidgetAnimatedCounter::groupThousands(const QString& number, const QStri
 }
 
 void WidgetAnimatedCounter::setValue(double value) {
-    if (!value_) {
+    // Counting starts only from a value the guest has seen: the first value, and any value given
+    // before the counter was painted since it last appeared, is shown at once.
+    if (!value_ || !seen_) {
+        animation_.stop();
+        animation_.setStartValue(value);
+        animation_.setEndValue(value);
         value_ = value;
         start_ = value;
         shown_ = value;
+        updateGeometry();
         update();
         return;
     }
@@ -87,7 +94,16 @@ QSize WidgetAnimatedCounter::sizeHint() const {
                  static_cast<int>(std::ceil(metrics.height())));
 }
 
+void WidgetAnimatedCounter::hideEvent(QHideEvent* event) {
+    // What was shown before the counter went (behind the idle view, say) is no start for the next
+    // count. A minimised window (a spontaneous hide) keeps it.
+    if (!event->spontaneous())
+        seen_ = false;
+    QWidget::hideEvent(event);
+}
+
 void WidgetAnimatedCounter::paintEvent(QPaintEvent*) {
+    seen_ = true;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(style_.toFont());

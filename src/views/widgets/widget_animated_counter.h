@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 
-// A number that counts from its previous value to a new one. The first value is shown at once;
-// giving the same value again keeps a running count going instead of restarting it.
+// A number that counts from its previous value to a new one, but only from a value the guest has
+// seen: the first value, and any value given before the counter was painted since it last appeared
+// (after the idle view, say), is shown at once. Giving the same value again keeps a running count
+// going instead of restarting it.
 class WidgetAnimatedCounter : public QWidget {
 public:
     using Formatter = std::function<QString(double)>;
@@ -39,12 +41,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     Formatter formatter_;
     TextStyle style_;
     Qt::Alignment alignment_ = Qt::AlignRight | Qt::AlignVCenter;
     std::optional<double> value_;
+    // Whether the value in force has been painted since the counter last appeared.
+    bool seen_ = false;
     double start_ = 0;
     double shown_ = 0;
     QVariantAnimation animation_;

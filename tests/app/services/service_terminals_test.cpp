@@ -264,7 +264,7 @@ protected:
         }
         EXPECT_TRUE(logged("Восстановление _onSubscriptionTimerFire: повтор через [5] минут elapsedМинут[55] "
                            "лимитМинут[60]"));
-        EXPECT_TRUE(alerts->alerts.isEmpty());
+        EXPECT_TRUE(alerts->retryAlerts.isEmpty());
         ASSERT_EQ(clock->nextDueIn(), ToolsClock::Duration(300s));
     }
 };
@@ -272,17 +272,18 @@ protected:
 TEST_F(ServiceTerminalsFailingTicks, RetryEveryFiveMinutesThenTheAlertAfterAnHour) {
     failForAnHour();
     clock->advance(300s);
-    ASSERT_TRUE(waitUntil([this] { return !alerts->alerts.isEmpty(); }));
-    EXPECT_EQ(alerts->alerts.size(), 1);
-    EXPECT_EQ(alerts->alerts[0].first, "Что-то пошло не так");
+    ASSERT_TRUE(waitUntil([this] { return !alerts->retryAlerts.isEmpty(); }));
+    EXPECT_EQ(alerts->retryAlerts.size(), 1);
+    EXPECT_TRUE(alerts->alerts.isEmpty());
     EXPECT_TRUE(terminals->isErrorPopupShown());
     EXPECT_TRUE(logged("Ошибка _onSubscriptionTimerFire не устранена за [60] минут, показываем popup"));
-    // The alert presses its repeat button after 10 s: the tick runs again, and fails again.
-    EXPECT_EQ(clock->nextDueIn(), ToolsClock::Duration(10s));
+    // The alert's repeat button runs the tick again, which fails again and shows a new alert.
     const qsizetype posted = backend.requestsTo("POST", "/tasks").size();
-    clock->advance(10s);
-    ASSERT_TRUE(waitUntil([&] { return alerts->alerts.size() == 2; }));
+    alerts->pressRetry();
+    EXPECT_FALSE(terminals->isErrorPopupShown());
+    ASSERT_TRUE(waitUntil([&] { return alerts->retryAlerts.size() == 2; }));
     EXPECT_GT(backend.requestsTo("POST", "/tasks").size(), posted);
+    EXPECT_TRUE(terminals->isErrorPopupShown());
 }
 
 TEST_F(ServiceTerminalsFailingTicks, AnOperationalDisplaySkipsTheAlertAndTicksOn) {
@@ -290,7 +291,7 @@ TEST_F(ServiceTerminalsFailingTicks, AnOperationalDisplaySkipsTheAlertAndTicksOn
     makeOperational();
     clock->advance(300s);
     ASSERT_TRUE(waitUntil([this] { return logged("popup не показываем"); }));
-    EXPECT_TRUE(alerts->alerts.isEmpty());
+    EXPECT_TRUE(alerts->retryAlerts.isEmpty());
     EXPECT_FALSE(terminals->firstTimerErrorAt());
     EXPECT_EQ(clock->nextDueIn(), ToolsClock::Duration(60s));
 }
@@ -302,7 +303,7 @@ TEST_F(ServiceTerminalsFailingTicks, AppliedContextStartsTheCountAgain) {
     terminals->onDispose();
     clock->advance(181min); // stale again, so the next tick subscribes and fails
     test::await(terminals->onSubscriptionTimerFire());
-    EXPECT_TRUE(alerts->alerts.isEmpty());
+    EXPECT_TRUE(alerts->retryAlerts.isEmpty());
     EXPECT_EQ(clock->nextDueIn(), ToolsClock::Duration(300s));
 }
 

@@ -10,7 +10,11 @@
 #include "support/tools/json_exact.h"
 #include "support/tools/tools_event_bus.h"
 #include "views/home/screen_home.h"
+#include "views/order/widget_order.h"
+#include "views/order/widget_order_loyalty.h"
+#include "views/order/widget_order_summary.h"
 #include "views/widgets/designed/widget_app_scaffold.h"
+#include "views/widgets/widget_animated_counter.h"
 
 #include <QImage>
 #include <QTest>
@@ -194,4 +198,68 @@ TEST_F(ScreenHomeTest, MainLayoutSitsOnTheDesignedScaffold) {
                   screen->scaffold()->backgroundColor());
     }
     EXPECT_GE(backgrounds.size(), 2);
+}
+
+TEST_F(ScreenHomeTest, CountersShowTheNextOrderAtOnceAfterTheIdleView) {
+    auto order = [](int price, int points) {
+        return QStringLiteral(
+                   R"({"orderOpened": true, "roundingRule": "Down", "order": {"orderItems": [)"
+                   R"({"itemType": 1, "primary": {"name": "Борщ", "quantity": 1, "price": %1, "cost": %1}}],)"
+                   R"("loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": true, "orderPointsEarned": %2}}})")
+            .arg(price)
+            .arg(points)
+            .toUtf8();
+    };
+    setContext(order(500, 50));
+    show();
+    root->grab(); // the guest has seen the amounts
+    WidgetAnimatedCounter* amountDue = screen->order()->summary()->amountDueCounter();
+    WidgetAnimatedCounter* bonus = screen->order()->loyalty()->bonusCounter();
+    EXPECT_EQ(amountDue->shownValue(), 500);
+    EXPECT_EQ(bonus->shownValue(), 50);
+
+    // The closed order's panel goes behind the idle view; the next order is not counted from it.
+    setContext(R"({"orderOpened": true, "order": {}})");
+    root->grab();
+    setContext(kIdle);
+    root->grab();
+    setContext(order(300, 30));
+    for (auto* counter : {amountDue, bonus}) {
+        EXPECT_NE(counter->animation().state(), QAbstractAnimation::Running);
+        EXPECT_EQ(counter->startValue(), *counter->value());
+    }
+    EXPECT_EQ(amountDue->shownValue(), 300);
+    EXPECT_EQ(bonus->shownValue(), 30);
+
+    // Within an order the amount still counts from the old value.
+    root->grab();
+    setContext(order(350, 35));
+    EXPECT_EQ(amountDue->animation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(amountDue->startValue(), 300);
+}
+
+TEST_F(ScreenHomeTest, DoubleTapAnywhereOnTheScreenShowsTheServiceButtons) {
+    show();
+    setContext(R"({"orderOpened": true, "order": {"orderItems": [{"itemType": 1, "primary": {"name": "Борщ",
+        "quantity": 1, "price": 10, "cost": 10}}], "loyalty": {"recommendations": [{"name": "Борщ"},
+        {"name": "Щи"}]}}})");
+    ASSERT_TRUE(screen->isPromoBarShown());
+    struct Case {
+        const char* where;
+        QPoint point;
+    };
+    const Case cases[] = {
+        {"loyalty panel", {500, 100}},
+        {"promotion bar", {500, 800}},
+        {"order list", {1400, 300}},
+        {"summary", {1400, 1000}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.where);
+        QWidget* target = root->childAt(item.point);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(root.get(), item.point));
+        EXPECT_TRUE(screen->showServiceButtons()) << target->metaObject()->className();
+        screen->onDoubleTap(); // hides them again
+    }
 }

@@ -74,12 +74,34 @@ TEST_F(WidgetOrderSummaryTest, LinesForOrders) {
     }
 }
 
+TEST_F(WidgetOrderSummaryTest, AmountDueGroupsThousandsWithABlankBesideKopecks) {
+    struct Case {
+        const char* sum;
+        RoundingRule rule;
+        QString amountDue;
+    };
+    const Case cases[] = {
+        {"1550.90", RoundingRule::none, "1 550.90 ₽"},
+        {"1234567.05", RoundingRule::none, "1 234 567.05 ₽"},
+        {"1550.90", RoundingRule::down, "1.550 ₽"},
+        {"1550.00", RoundingRule::none, "1.550 ₽"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sum);
+        WidgetOrderSummary summary;
+        summary.setOrder(orderOf(c.sum, "0", 0), c.rule);
+        EXPECT_EQ(summary.amountDueText(), c.amountDue);
+    }
+}
+
 TEST_F(WidgetOrderSummaryTest, AmountDueCountsOnlyWhenItChanges) {
     WidgetOrderSummary summary;
+    summary.show();
     summary.setOrder(orderOf("1000", "0", 0), RoundingRule::down);
     // Shown at once the first time.
     EXPECT_EQ(summary.amountDueText(), QStringLiteral("1.000 ₽"));
     EXPECT_NE(summary.amountDueCounter()->animation().state(), QAbstractAnimation::Running);
+    summary.grab(); // counting starts from an amount the guest has seen
 
     summary.setOrder(orderOf("1500", "0", 0), RoundingRule::down);
     auto& count = summary.amountDueCounter()->animation();
@@ -96,6 +118,8 @@ TEST_F(WidgetOrderSummaryTest, AmountDueCountsOnlyWhenItChanges) {
 TEST_F(WidgetOrderSummaryTest, OrderPanelFollowsTheContext) {
     WidgetOrder panel;
     panel.resize(800, 1000);
+    panel.show();
+    panel.grab();
     AppContext context;
     context.roundingRule = RoundingRule::up;
     context.order = orderOf("99.10", "0", 0);

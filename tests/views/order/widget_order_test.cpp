@@ -1,6 +1,8 @@
 #include "views/order/widget_order.h"
 
 #include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
+#include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/connect.h"
 #include "app/root_view.h"
 #include "app/services/service_app_context.h"
@@ -267,20 +269,52 @@ TEST_F(WidgetOrderTest, AmountCellsLineUpAtTheWidestAmount) {
     EXPECT_TRUE(logged("Orders fullCreated maxWidth["));
 }
 
-TEST_F(WidgetOrderTest, PassThatNeverCompletesKeepsTheDefaultWidth) {
-    // The position's own modifier without quantity has no amount cell, so only one of the two
-    // expected reports ever comes.
-    setContext(orderContext(R"({"primary": {"name": "Суп", "quantity": 1, "price": 5, "cost": 5},
-                               "modifiers": [{"name": "Позже", "quantity": 0, "price": 0, "cost": 0}]})"));
-    WidgetOrder panel;
-    panel.resize(900, 1000);
-    panel.refresh();
-    EXPECT_FALSE(panel.priceWidthController().isComplete());
-    const auto amounts = textsOf(panel.list()->items().front(), Kind::amount);
-    ASSERT_EQ(amounts.size(), 1);
-    for (const auto& element : panel.list()->items().front().elements()) {
-        if (element.kind == Kind::amount)
-            EXPECT_NEAR(element.rect.width(), ext::w(70), 0.01);
+TEST_F(WidgetOrderTest, PassCountsTheAmountCellsLaidOutSoEveryAmountLinesUp) {
+    struct Case {
+        const char* name;
+        const char* items;
+        int cells;
+    };
+    const Case cases[] = {
+        {"compound position first, a nine-digit line after it",
+         R"({"primary": {"name": "Пицца, половина", "quantity": 0.5, "price": 790, "cost": 395},
+             "secondary": {"name": "Пицца, другая половина", "quantity": 0.5, "price": 700, "cost": 350}},
+            {"primary": {"name": "Банкет", "quantity": 1, "price": 123456789, "cost": 123456789}})",
+         3},
+        {"modifiers of the product have cells too",
+         R"({"primary": {"name": "Суп", "quantity": 1, "price": 5, "cost": 5,
+             "modifiers": [{"name": "Сметана", "quantity": 1, "price": 40, "cost": 40},
+                           {"name": "Хлеб", "quantity": 2, "price": 10, "cost": 20}]}})",
+         3},
+        {"a modifier without quantity has none",
+         R"({"primary": {"name": "Суп", "quantity": 1, "price": 5, "cost": 5},
+             "modifiers": [{"name": "Позже", "quantity": 0, "price": 0, "cost": 0}]},
+            {"primary": {"name": "Чай", "quantity": 1, "price": 1234567, "cost": 1234567}})",
+         2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        setContext(orderContext(test.items));
+        WidgetOrder panel;
+        panel.resize(900, 1000);
+        panel.refresh();
+        const auto& controller = panel.priceWidthController();
+        EXPECT_EQ(controller.expectedCount(), test.cells);
+        ASSERT_TRUE(controller.isComplete());
+        int cells = 0;
+        std::optional<double> right;
+        for (const WidgetOrderItem& item : panel.list()->items()) {
+            for (const auto& element : item.elements()) {
+                if (element.kind != Kind::amount)
+                    continue;
+                ++cells;
+                EXPECT_NEAR(element.rect.width(), controller.maxWidth(), 0.01) << element.text.toStdString();
+                if (!right)
+                    right = element.rect.right();
+                EXPECT_NEAR(element.rect.right(), *right, 0.01) << element.text.toStdString();
+            }
+        }
+        EXPECT_EQ(cells, test.cells);
     }
 }
 
@@ -344,6 +378,23 @@ TEST_F(WidgetOrderTest, LoyaltyTiles) {
         EXPECT_EQ(tiles->bonusText(), test.bonusText);
         EXPECT_EQ(tiles->isBonusActive(), test.bonusActive);
     }
+}
+
+TEST_F(WidgetOrderTest, BrandSecondaryTextColoursOnlyTheActiveBonusTile) {
+    di<ServiceZorvanBuildConfig>()->setBuildConfig(BuildConfig::fromJson(
+        {{"general_config", {{"config", {{"button_secondary_text_color", "#123456"}}}}}}));
+    const QColor brand(0x12, 0x34, 0x56);
+    ASSERT_EQ(di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor, brand);
+    setContext(
+        R"({"orderOpened": true, "order": {"loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": true,
+        "promotionsApplied": 2, "orderPointsEarned": 10}}})");
+    WidgetOrder panel;
+    panel.resize(900, 1000);
+    panel.refresh();
+    const auto* tiles = panel.loyalty();
+    ASSERT_TRUE(tiles->isPromotionsActive() && tiles->isBonusActive());
+    EXPECT_EQ(tiles->bonusTextColor(), brand);
+    EXPECT_NE(tiles->promotionsTextColor(), brand);
 }
 
 TEST_F(WidgetOrderTest, ListScrollsToItsEndAfterAContextChangeButNotWhenFirstShown) {

@@ -48,6 +48,7 @@ TEST(WidgetAnimatedCounterTest, FirstValueIsShownAtOnceWithoutCounting) {
 TEST(WidgetAnimatedCounterTest, ChangeCountsFromTheOldValueToTheNew) {
     WidgetAnimatedCounter counter(rubles());
     counter.setValue(100);
+    counter.grab(); // the guest has seen it
     counter.setValue(1100);
     ASSERT_EQ(counter.animation().state(), QAbstractAnimation::Running);
     EXPECT_EQ(counter.animation().duration(), 2000);
@@ -71,6 +72,7 @@ TEST(WidgetAnimatedCounterTest, ChangeCountsFromTheOldValueToTheNew) {
 TEST(WidgetAnimatedCounterTest, SameValueDoesNotRestartTheCount) {
     WidgetAnimatedCounter counter(rubles());
     counter.setValue(100);
+    counter.grab();
     counter.setValue(500);
     counter.animation().setCurrentTime(700);
     const double frame = counter.shownValue();
@@ -79,6 +81,32 @@ TEST(WidgetAnimatedCounterTest, SameValueDoesNotRestartTheCount) {
     EXPECT_EQ(counter.animation().currentTime(), 700);
     EXPECT_EQ(counter.shownValue(), frame);
     EXPECT_EQ(counter.startValue(), 100);
+}
+
+TEST(WidgetAnimatedCounterTest, CountsOnlyFromAValueTheGuestHasSeen) {
+    WidgetAnimatedCounter counter(rubles());
+    counter.setValue(100);
+    // Never painted: the next value comes at once.
+    counter.setValue(200);
+    EXPECT_NE(counter.animation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(counter.text(), QStringLiteral("200 ₽"));
+
+    // Seen, then hidden (as the order panel behind the idle view): the value after it comes at once.
+    counter.show();
+    counter.grab();
+    counter.hide();
+    counter.show();
+    counter.setValue(300);
+    EXPECT_NE(counter.animation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(counter.startValue(), 300);
+    counter.animation().setCurrentTime(1000); // a stopped count stays on its value
+    EXPECT_EQ(counter.text(), QStringLiteral("300 ₽"));
+
+    // Seen while shown: a change counts again.
+    counter.grab();
+    counter.setValue(400);
+    EXPECT_EQ(counter.animation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(counter.startValue(), 300);
 }
 
 } // namespace

@@ -13,27 +13,17 @@ public:
     virtual QCoro::Task<> hide(QString key) = 0;
 };
 
-// What the request framework asks of the error displays: an error toast (ToolsFlushbar) and an
-// error alert dialog (WidgetAlert).
+// What the request framework and the terminal link ask of the error displays: an error toast
+// (ToolsFlushbar), an error alert dialog (WidgetAlert) and the self-retrying alert.
 class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
     virtual void showErrorToast(const QString& text) = 0;
     virtual void showErrorAlert(const QString& message, const QString& debugMessage) = 0;
-};
-
-// Stand-ins until the overlay and the dialogs are drawn: they log what would be shown.
-class ProgressOverlayLogging : public ProgressOverlay {
-public:
-    QString show(bool isCancelable, std::function<void()> onCancel) override;
-    QCoro::Task<> hide(QString key) override;
-
-private:
-    int next_ = 0;
-};
-
-class AlertPresenterLogging : public AlertPresenter {
-public:
-    void showErrorToast(const QString& text) override;
-    void showErrorAlert(const QString& message, const QString& debugMessage) override;
+    // The retry alert (WidgetAlert.errorRetry): not dismissible, presses its repeat button after
+    // 10 s and closes itself once the terminal link is operational. At most one is on screen: a
+    // request while one is shown joins it, so its press runs every joined onRetry. onClosed runs
+    // once the alert is gone, however it went. False when there is no window to show it over.
+    virtual bool showRetryAlert(const QString& debugMessage, std::function<void()> onRetry,
+                                std::function<void()> onClosed) = 0;
 };
