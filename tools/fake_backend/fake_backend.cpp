@@ -155,26 +155,44 @@ void FakeBackend::missingHandler(const QHttpServerRequest& request, QTcpSocket* 
 
 void FakeBackend::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Answer& answer) {
     auto* responder = new QHttpServerResponder(makeResponder(request, socket));
-    const auto write = [answer](QHttpServerResponder* target) {
-        const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
-        if (answer.body.isEmpty())
-            target->write(status);
-        else
-            target->write(answer.body, answer.contentType, status);
-    };
+    if (answer.hold) {
+        held_.append({responder, QPointer<QTcpSocket>(socket), answer});
+        return;
+    }
     if (answer.delayMs <= 0) {
-        write(responder);
-        delete responder;
+        write(responder, answer);
         return;
     }
     QPointer<QTcpSocket> alive(socket);
-    QTimer::singleShot(answer.delayMs, this, [write, responder, alive] {
+    QTimer::singleShot(answer.delayMs, this, [this, answer, responder, alive] {
         // A client that gave up has taken its socket with it; its responder must not touch it.
         if (!alive)
             return;
-        write(responder);
-        delete responder;
+        write(responder, answer);
     });
+}
+
+void FakeBackend::write(QHttpServerResponder* responder, const Answer& answer) {
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
+    if (answer.body.isEmpty())
+        responder->write(status);
+    else
+        responder->write(answer.body, answer.contentType, status);
+    delete responder;
+}
+
+int FakeBackend::releaseHeld() {
+    const QList<Held> held = std::exchange(held_, {});
+    int sent = 0;
+    for (const Held& entry : held) {
+        if (!entry.socket)
+            continue; // as with a delayed answer: the responder of a vanished client is left alone
+        Answer answer = entry.answer;
+        answer.hold = false;
+        write(entry.responder, answer);
+        ++sent;
+    }
+    return sent;
 }
 
 FakeBackend::Answer FakeBackend::route(const Recorded& request) {
@@ -182,12 +200,20 @@ FakeBackend::Answer FakeBackend::route(const Recorded& request) {
         if ((!it->method.isEmpty() && it->method != request.method) ||
             !it->path.match(request.path).hasMatch())
             continue;
-        const Answer answer = it->answer;
+        const Answer ruled = it->answer;
         if (it->times > 0 && --it->times == 0)
             rules_.erase(it);
+        if (!ruled.passThrough)
+            return ruled;
+        Answer answer = builtIn(request);
+        answer.delayMs = ruled.delayMs;
+        answer.hold = ruled.hold;
         return answer;
     }
+    return builtIn(request);
+}
 
+FakeBackend::Answer FakeBackend::builtIn(const Recorded& request) {
     static const QRegularExpression tokenPath(
         QStringLiteral("^/realms/([^/]+)/protocol/openid-connect/token$"));
     static const QRegularExpression connectPath(
@@ -367,6 +393,11 @@ FakeBackend::Answer FakeBackend::control(const Recorded& request) {
             answerBody.is_string()
                 ? QByteArray::fromStdString(answerBody.get<std::string>())
                 : (answerBody.is_null() ? QByteArray() : QByteArray::fromStdString(answerBody.dump()));
+        // Pictures and other bytes that a JSON text cannot carry.
+        if (const auto encoded = body.value("body_base64", std::string()); !encoded.empty())
+            answer.body = QByteArray::fromBase64(QByteArray::fromStdString(encoded));
+        answer.passThrough = body.value("pass_through", false);
+        answer.hold = body.value("hold", false);
         answer.contentType =
             QByteArray::fromStdString(body.value("content_type", std::string("application/json")));
         answer.delayMs = body.value("delay_ms", 0);
@@ -394,5 +425,17 @@ FakeBackend::Answer FakeBackend::control(const Recorded& request) {
         context = body;
         return json(200, ordered_json::object());
     }
+    if (request.path == QLatin1String("/_fake/rabbit-config") && request.method == QLatin1String("PUT") &&
+        body.is_object()) {
+        rabbitConfig = body;
+        return json(200, ordered_json::object());
+    }
+    if (request.path == QLatin1String("/_fake/terminal-config") && request.method == QLatin1String("PUT") &&
+        body.is_object()) {
+        terminalConfig = body;
+        return json(200, ordered_json::object());
+    }
+    if (request.path == QLatin1String("/_fake/release") && request.method == QLatin1String("POST"))
+        return json(200, {{"released", releaseHeld()}});
     return detail(404, "Unknown control request");
 }

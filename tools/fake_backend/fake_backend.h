@@ -4,13 +4,18 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <nlohmann/json.hpp>
+
+class QHttpServerResponder;
 
 // A stand-in for the display's backend on one port: the identity token endpoint, the terminals
 // service (connect, tasks with "sync", task read-back), the payloads service and an
-// error-reporting intake. Answers can be programmed (status, body, delay, how many times), issued
-// tokens can be expired, and every request is recorded. Over TLS when given a certificate.
+// error-reporting intake. Answers can be programmed (status, body, delay, how many times, held
+// until released), issued tokens can be expired, and every request is recorded. Over TLS when
+// given a certificate.
 class FakeBackend : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -19,6 +24,10 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         int delayMs = 0;
+        // Answer as the built-in behaviour would; the rule only adds its delay or hold.
+        bool passThrough = false;
+        // Kept unanswered until releaseHeld(): a test can act while the client waits.
+        bool hold = false;
     };
 
     // A programmed answer for requests whose method (empty: any) and path match; used `times`
@@ -75,6 +84,8 @@ public:
     // Shorthand: answer the next `times` matching requests like this.
     void answerNext(const QString& method, const QString& pathPattern, Answer answer, int times = 1);
     void clearRules();
+    // Sends the answers of held requests whose clients still wait; returns how many were sent.
+    int releaseHeld();
     void setPayload(const QString& code, nlohmann::ordered_json rootPayload);
     // Every issued access token stops being accepted (as if it had expired).
     void expireTokens();
@@ -108,7 +119,16 @@ private:
     Answer postTask(const Recorded& request, const QString& terminalId, const QString& component);
     Answer intake(const Recorded& request);
     bool authorized(const Recorded& request) const;
+    Answer builtIn(const Recorded& request);
     void respond(const QHttpServerRequest& request, QTcpSocket* socket, const Answer& answer);
+    void write(QHttpServerResponder* responder, const Answer& answer);
+
+    // An answer kept back by a "hold" rule, with the client's socket to check it still waits.
+    struct Held {
+        QHttpServerResponder* responder;
+        QPointer<QTcpSocket> socket;
+        Answer answer;
+    };
 
     bool tls_ = false;
     QList<Rule> rules_;
@@ -118,6 +138,7 @@ private:
     QHash<QString, QDateTime> validTokens_;
     QStringList issuedTokens_;
     QList<Recorded> requests_;
+    QList<Held> held_;
     QList<nlohmann::ordered_json> events_;
     int counter_ = 0;
 };

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Tools of the end-to-end suite: child processes, bounded waiting, the fake backend's control API,
+// the broker's command-line tools and screenshots. The suite sees the display only from outside.
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+// Runs the event loop until the condition holds. The bound only keeps a broken run from hanging;
+// no test depends on how fast the answer comes.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 30s);
+
+// Whether a program is found on PATH.
+bool hasProgram(const QString& program);
+
+struct ToolRun {
+    bool ok = false;
+    QString out;
+    QString err;
+};
+// Runs a program to its end (bounded) and gives its output.
+ToolRun runTool(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// A child process that dies with the test process (even when that one is killed), whose output
+// lines are collected as they come.
+class Child {
+public:
+    Child() = default;
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Standard output and error are collected together.
+    bool start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
+    void stop();
+    bool running() const;
+
+    // The lines written so far (the event loop must run for them to arrive).
+    const QStringList& lines();
+    int countLinesWith(const QString& text);
+    QString firstLineWith(const QString& text);
+
+private:
+    void drain();
+
+    std::unique_ptr<QProcess> process_;
+    QStringList lines_;
+    QByteArray partial_;
+};
+
+// The fake backend program, started on a free loopback port and programmed over HTTP.
+class FakeBackendProcess {
+public:
+    bool start(const QString& program, const QString& passwordFile);
+    void stop() { child_.stop(); }
+    QString baseUrl() const { return baseUrl_; }
+    int port() const { return port_; }
+
+    // Control calls under /_fake/; a failing call fails the test.
+    Json control(const QByteArray& verb, const QString& path, const Json& body = Json());
+    // Recorded requests whose method matches (empty: any) and whose path contains the text.
+    Json requestsTo(const QString& method, const QString& pathPart);
+
+private:
+    Child child_;
+    QString baseUrl_;
+    int port_ = 0;
+};
+
+// The local RabbitMQ broker through its command-line tools, as the guest user.
+namespace broker {
+bool answers();
+bool declareQueue(const QString& name);
+void deleteQueue(const QString& name);
+bool publish(const QString& queue, const QByteArray& body);
+
+struct Connection {
+    QString pid;
+    QString name; // the "connection_name" its client announced
+};
+// Whether rabbitmqctl reaches the broker (it needs the broker's Erlang cookie: root's here).
+bool controlAnswers();
+// The connection whose channel consumes the queue.
+std::optional<Connection> consumerOf(const QString& queue);
+bool closeConnection(const QString& pid);
+} // namespace broker
+
+// Screenshots of an X display and simple measures on them.
+namespace screen {
+// The whole root window of the display; a null image when grabbing failed.
+QImage grab(int display);
+// Share of the pixels in the rectangle whose colour differs noticeably between the two images.
+double changedShare(const QImage& before, const QImage& after, const QRect& area);
+// Share of the pixels in the rectangle that differ noticeably from its most common colour: text,
+// pictures and lines raise it, an empty panel keeps it near 0.
+double inkShare(const QImage& image, const QRect& area);
+// Share of the pixels in the rectangle close to the colour.
+double colourShare(const QImage& image, const QRect& area, QColor colour);
+// Mean brightness (0..255) of the rectangle.
+double brightness(const QImage& image, const QRect& area);
+// The middle of the lowest band of strongly coloured pixels on column x within the area (a
+// designed main button on a grey dialog), when there is one.
+std::optional<QPoint> saturatedBand(const QImage& image, int x, const QRect& area);
+} // namespace screen
+
+} // namespace e2e
