@@ -135,4 +135,9 @@ TEST_F(AppTest, StartDrawsFeedbackOverTheWindow) {
     ASSERT_TRUE(alertShown());
     EXPECT_TRUE(logged("Failed get new token"));
     EXPECT_TRUE(logged("WidgetAlert: Создано окно ошибки"));
+    // The token request's progress overlay goes 100 ms after it; its wait must not outlive the test.
+    auto indicator = di<ToolsProgressIndicator>();
+    while ((!indicator->entries().empty() || indicator->route()) && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(indicator->entries().empty());
 }

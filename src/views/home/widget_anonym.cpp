@@ -34,6 +34,10 @@ QColor labelColor() {
     return color;
 }
 
+void refreshAfterPaint(QWidget* card, std::function<void()> refresh) {
+    QMetaObject::invokeMethod(card, std::move(refresh), Qt::QueuedConnection);
+}
+
 void paintCard(QPainter& painter, const QRectF& card) {
     QPainterPath shape;
     shape.addRoundedRect(card, 10, 10);
@@ -323,6 +327,15 @@ void WidgetAnonym::refresh() {
     barcode_->setVisible(shown);
 }
 
+bool WidgetAnonym::isInStep() const {
+    const QString data = qrData();
+    const bool shown = isDrawn() && !data.isEmpty();
+    if (!shown)
+        return barcode_->isHidden();
+    return !barcode_->isHidden() && barcode_->data() == data &&
+           barcode_->geometry() == barcodeRect().toAlignedRect();
+}
+
 void WidgetAnonym::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
@@ -351,8 +364,10 @@ QList<IdentityCard::Paragraph> WidgetAnonym::paragraphs() const {
 }
 
 void WidgetAnonym::paintEvent(QPaintEvent*) {
-    // The context may have changed since the last layout without a change of size.
-    refresh();
+    // The context or the design may have changed since the last layout without a change of size;
+    // the child views catch up once this paint is done.
+    if (!isInStep())
+        IdentityCard::refreshAfterPaint(this, [this] { refresh(); });
     if (!isDrawn())
         return;
     QPainter painter(this);

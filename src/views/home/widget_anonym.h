@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QPainter;
 class WidgetBarcode;
@@ -14,6 +15,11 @@ class WidgetBarcode;
 // What the two identity cards share: the card itself and wrapped paragraphs that shrink, never
 // cut, when the card is too small for them.
 namespace IdentityCard {
+// Runs a card's refresh of its child views after the paint in progress: the home screen only asks
+// the cards to repaint when the context or the design changes. A child moved or repainted from
+// within the paint would schedule the card's next paint, and so on for ever.
+void refreshAfterPaint(QWidget* card, std::function<void()> refresh);
+
 QColor cardColor();
 QColor textColor();
 // The small labels: the text colour, fainter.
@@ -78,6 +84,8 @@ protected:
 
 private:
     bool isDrawn() const;
+    // Whether the code stands as the context and the size want it.
+    bool isInStep() const;
     QList<IdentityCard::Paragraph> paragraphs() const;
 
     WidgetBarcode* barcode_;

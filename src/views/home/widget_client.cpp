@@ -150,6 +150,18 @@ WidgetClient::Layout WidgetClient::layout() const {
     return result;
 }
 
+bool WidgetClient::isInStep() const {
+    const bool shown = hasClient();
+    const Layout parts = layout();
+    auto placed = [](const QWidget* view, const QRectF& box, bool visible) {
+        return view->isHidden() != visible && (!visible || view->geometry() == box.toAlignedRect());
+    };
+    return placed(avatar_, parts.avatar, shown) &&
+           (!shown || (avatar_->boxSize() == parts.avatar.size() && avatar_->isInStep())) &&
+           placed(pointsDivider_, parts.pointsDivider, shown && !parts.pointsDivider.isEmpty()) &&
+           placed(lowerDivider_, parts.lowerDivider, shown && !parts.lowerDivider.isEmpty());
+}
+
 void WidgetClient::refresh() {
     const bool shown = hasClient();
     const Layout parts = layout();
@@ -180,8 +192,10 @@ void WidgetClient::resizeEvent(QResizeEvent* event) {
 }
 
 void WidgetClient::paintEvent(QPaintEvent*) {
-    // The context or the design may have changed since the last layout without a change of size.
-    refresh();
+    // The context or the design may have changed since the last layout without a change of size;
+    // the child views catch up once this paint is done.
+    if (!isInStep())
+        IdentityCard::refreshAfterPaint(this, [this] { refresh(); });
     if (!hasClient())
         return;
     const Layout parts = layout();

@@ -50,6 +50,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Whether the avatar and the dividers stand as the context, the design and the size want them.
+    bool isInStep() const;
+
     WidgetProfileImage* avatar_;
     WidgetAppDivider* pointsDivider_;
     WidgetAppDivider* lowerDivider_;

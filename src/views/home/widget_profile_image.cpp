@@ -57,6 +57,11 @@ QColor placeholderBackground() {
                         [](const DesignConfigModern& c) { return c.colorBasic202020; });
 }
 
+QString clientImageUrl() {
+    const AppContext* context = di<ServiceAppContext>()->context();
+    return context && context->order && context->order->client ? context->order->client->imageUrl : QString();
+}
+
 bool samePlaceholder(const WidgetProfileImage::Placeholder& a, const WidgetProfileImage::Placeholder& b) {
     if (a.tinted != b.tinted || a.source.has_value() != b.source.has_value())
         return false;
@@ -110,20 +115,28 @@ bool WidgetProfileImage::isPlaceholderShown() const {
     return !placeholder_->isHidden();
 }
 
+bool WidgetProfileImage::isInStep() const {
+    if (url_ != clientImageUrl() || !shownPlaceholder_ ||
+        !samePlaceholder(*shownPlaceholder_, placeholderFor(di<ServiceZorvanDesign>()->designConfig())))
+        return false;
+    const auto* icon = dynamic_cast<const WidgetAppIcon*>(placeholderPicture_);
+    return !icon || icon->effectiveColor() == placeholderTint();
+}
+
 void WidgetProfileImage::refresh() {
-    const AppContext* context = di<ServiceAppContext>()->context();
-    const QString url =
-        context && context->order && context->order->client ? context->order->client->imageUrl : QString();
+    const QString url = clientImageUrl();
+    // Only a change repaints: the view is see-through and clipped by an effect, so each repaint
+    // of it repaints the card beneath as well.
     if (url != url_) {
         url_ = url;
         image_ = QImage();
         if (!url_.isEmpty())
             load(url_);
+        update();
     }
     applyPlaceholder();
     placeholder_->setVisible(image_.isNull());
     placeChildren();
-    update();
 }
 
 void WidgetProfileImage::load(const QString& url) {
@@ -166,10 +179,13 @@ void WidgetProfileImage::applyPlaceholder() {
 }
 
 void WidgetProfileImage::placeChildren() {
-    placeholder_->setGeometry(rect());
+    if (placeholder_->geometry() != rect())
+        placeholder_->setGeometry(rect());
     if (placeholderPicture_) {
         const QRectF inner = QRectF(rect()).adjusted(spacing_, spacing_, -spacing_, -spacing_);
-        placeholderPicture_->setGeometry(inner.toAlignedRect());
+        const QRect aligned = inner.toAlignedRect();
+        if (placeholderPicture_->geometry() != aligned)
+            placeholderPicture_->setGeometry(aligned);
     }
 }
 

@@ -22,7 +22,10 @@ public:
     QSizeF boxSize() const { return size_; }
 
     // Takes the client's image address and the design in force; a new address starts a load.
+    // Repaints only what changed.
     void refresh();
+    // Whether the address and the placeholder are those of the client and the design in force.
+    bool isInStep() const;
 
     const QString& imageUrl() const { return url_; }
     bool isImageShown() const { return !image_.isNull(); }

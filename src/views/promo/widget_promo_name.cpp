@@ -229,10 +229,21 @@ double WidgetPromoName::textHeight(QSizeF available) const {
     return lineHeight * std::min(layout->lineCount(), maxLines_);
 }
 
+const WidgetPromoName::Fitted& WidgetPromoName::fitted() const {
+    if (!fitted_ || fitted_->box != size()) {
+        const double fittedSize = _calculateFontSize(size());
+        fitted_ = Fitted{size(), fittedSize, layoutAt(fittedSize, width())};
+    }
+    return *fitted_;
+}
+
+double WidgetPromoName::fontSize() const {
+    return fitted().size;
+}
+
 QList<WidgetPromoName::Marker> WidgetPromoName::markers() const {
     QList<Marker> result;
-    const double size = fontSize();
-    const auto layout = layoutAt(size, width());
+    const QTextLayout* layout = fitted().layout.get();
     const QString lower = text_.toLower();
     const bool lowered = style_.fontFamily == QStringLiteral("Pragmatica") ||
                          style_.fontFamily == QStringLiteral("Helsa Display");
@@ -272,7 +283,7 @@ void WidgetPromoName::paintEvent(QPaintEvent*) {
         painter.setBrush(marker.color);
         painter.drawRoundedRect(marker.rect, 4, 4);
     }
-    const auto layout = layoutAt(fontSize(), width());
+    const QTextLayout* layout = fitted().layout.get();
     painter.setPen(style_.color.value_or(QColor(Qt::white)));
     for (int i = 0; i < layout->lineCount() && i < maxLines_; ++i)
         layout->lineAt(i).draw(&painter, QPointF(0, 0));

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QTextLayout;
 
@@ -36,7 +37,7 @@ public:
     // The size the text is drawn at in a box of the given size.
     double _calculateFontSize(QSizeF available) const;
     bool _checkTextFits(double size, QSizeF available, double textScale = 1.0) const;
-    double fontSize() const { return _calculateFontSize(size()); }
+    double fontSize() const;
     // Height the text takes at the width, once fitted into `available`.
     double textHeight(QSizeF available) const;
     // Marker boxes for the current size, in widget coordinates, in drawing order.
@@ -52,6 +53,16 @@ private:
     // The text laid out at the size and width; line positions set.
     std::unique_ptr<QTextLayout> layoutAt(double size, double width) const;
 
+    // The size found for a box and the text laid out at it. Finding it takes a dozen layouts, and
+    // the name is repainted at every frame while its page slides, so it is kept until the box
+    // changes (the text and style never do).
+    struct Fitted {
+        QSize box;
+        double size = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    const Fitted& fitted() const;
+
     Promotion promotion_;
     int maxLines_;
     QList<TextItem> items_;
@@ -59,4 +70,5 @@ private:
     TextStyle style_;
     Qt::Alignment alignment_;
     QString text_;
+    mutable std::optional<Fitted> fitted_;
 };

@@ -5,12 +5,14 @@
 #include "app/models/app_context.h"
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_display_scale.h"
 #include "common/app_fixture.h"
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_event_bus.h"
 #include "views/promo/widget_promo.h"
+#include "views/promo/widget_promo_bar.h"
 #include "views/promo/widget_promo_name.h"
 #include "views/widgets/designed/widget_promo_stub.h"
 #include "views/widgets/designed/widget_shimmer_placeholder.h"
@@ -216,4 +218,25 @@ TEST_F(WidgetPromoTest, LongModernNamesStartTwoSmaller) {
     const WidgetPromoName basicNine(promotion("ABCDEFGHI"), 3);
     EXPECT_NEAR(*basicNine.baseStyle().size, ext::f(*di<ServiceZorvanDesign>()->basic().styleBasic60.size),
                 1e-9);
+}
+
+TEST_F(WidgetPromoTest, ModernPageIsPaddedTwentyReferenceUnitsAtEveryScreenSize) {
+    setPreset("modern");
+    for (const QSize screen : {QSize(1920, 1080), QSize(1280, 1024)}) {
+        SCOPED_TRACE(screen.width());
+        di<ServiceDisplayScale>()->init(QSizeF(screen), 1.0);
+        WidgetPromoBar bar;
+        bar.resize(screen.width() / 2, screen.height() - 200);
+        bar.setItems({promotion("A"), promotion("B")}, {});
+        bar.show();
+        QCoreApplication::processEvents();
+        QWidget* page = bar.pageWidget(0);
+        auto* card = page->findChild<WidgetPromo*>();
+        ASSERT_NE(card, nullptr);
+        const QRect inside = card->geometry();
+        EXPECT_NEAR(inside.left(), ext::w(20), 1);
+        EXPECT_NEAR(page->width() - inside.right() - 1, ext::w(20), 1);
+        EXPECT_NEAR(inside.top(), ext::h(20), 1);
+        EXPECT_NEAR(page->height() - inside.bottom() - 1, ext::h(20), 1);
+    }
 }

@@ -48,8 +48,8 @@ protected:
                                       : button_->backgroundColor();
         p.setClipPath(shape);
         p.fillPath(shape, background);
-        if (button_->hasDisabledVeil())
-            p.fillPath(shape, QColor(0, 0, 0, 26));
+        if (const auto veil = button_->disabledVeil())
+            p.fillPath(shape, *veil);
         p.setClipping(false);
         p.setPen(QPen(background, border));
         p.drawPath(shape);
@@ -128,8 +128,16 @@ double WidgetAppButton::cornerRadius() {
     return isBasic() ? 4.0 : 0.0;
 }
 
-bool WidgetAppButton::hasDisabledVeil() const {
-    return !isEnabled_ && isModern();
+std::optional<QColor> WidgetAppButton::disabledVeil() const {
+    if (isEnabled_)
+        return std::nullopt;
+    // The modern plain colour at 10 %: it darkens the button in the light theme, and lightens it
+    // in the dark one, where that colour is white.
+    return onlyModern([](const DesignConfigModern& c) -> std::optional<QColor> {
+        QColor veil = c.colorPlain000000;
+        veil.setAlpha(26);
+        return veil;
+    });
 }
 
 QSize WidgetAppButton::sizeHint() const {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <optional>
 
 class HapticWidget;
 
@@ -31,7 +32,9 @@ public:
     QColor backgroundColor() const;
     QColor textColor() const;
     static double cornerRadius();
-    bool hasDisabledVeil() const;
+    bool hasDisabledVeil() const { return disabledVeil().has_value(); }
+    // What covers the button while it is disabled, if anything.
+    std::optional<QColor> disabledVeil() const;
 
     QSize sizeHint() const override;
 

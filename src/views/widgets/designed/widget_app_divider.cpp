@@ -20,9 +20,10 @@ void WidgetAppDivider::setColor(std::optional<QColor> color) {
 }
 
 QColor WidgetAppDivider::effectiveColor() const {
-    if (options_.color)
-        return *options_.color;
-    const bool strong = options_.strong;
+    return options_.color ? *options_.color : designColor(options_.strong);
+}
+
+QColor WidgetAppDivider::designColor(bool strong) {
     return configSwitch(
         [](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
         [](const DesignConfigClassic& c) { return c.colorSecondary625225; },

@@ -23,6 +23,8 @@ public:
     void setColor(std::optional<QColor> color);
     // The colour and thickness in force under the current design.
     QColor effectiveColor() const;
+    // The design's divider colour, for drawing a line like it without making a view.
+    static QColor designColor(bool strong = false);
     double effectiveThickness() const;
 
     QSize sizeHint() const override;

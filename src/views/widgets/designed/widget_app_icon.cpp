@@ -53,11 +53,16 @@ QSize WidgetAppIcon::sizeHint() const {
 
 void WidgetAppIcon::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
-    QImage image = render((QSizeF(size()) * ratio).toSize());
-    if (image.isNull())
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QColor color = effectiveColor();
+    if (shown_.size() != pixels || shown_.devicePixelRatio() != ratio || shownColor_ != color) {
+        shown_ = render(pixels);
+        shown_.setDevicePixelRatio(ratio);
+        shownColor_ = color;
+    }
+    if (shown_.isNull())
         return;
-    image.setDevicePixelRatio(ratio);
-    QPainter(this).drawImage(QPointF(0, 0), image);
+    QPainter(this).drawImage(QPointF(0, 0), shown_);
 }
 
 void WidgetAppIcon::mouseReleaseEvent(QMouseEvent* event) {

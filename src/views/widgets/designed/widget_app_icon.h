@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -12,7 +13,10 @@ public:
                   std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+    // Repaints only for a new colour: callers set it on every refresh.
     void setColor(std::optional<QColor> color) {
+        if (color == color_)
+            return;
         color_ = std::move(color);
         update();
     }
@@ -31,4 +35,8 @@ private:
     double width_;
     std::optional<QColor> color_;
     std::function<void()> onTap_;
+    // The last picture drawn: reading and rendering the SVG at every paint costs more than the
+    // paint itself, and icons are repainted whenever something moves beneath them.
+    QImage shown_;
+    QColor shownColor_;
 };

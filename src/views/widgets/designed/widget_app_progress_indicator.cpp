@@ -18,7 +18,18 @@ WidgetAppProgressIndicator::WidgetAppProgressIndicator(QWidget* parent)
     turn_.setDuration(1000);
     turn_.setLoopCount(-1);
     connect(&turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    turn_.start();
+}
+
+// Turns only while shown: a hidden indicator would still wake the UI thread at every frame.
+void WidgetAppProgressIndicator::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (turn_.state() != QAbstractAnimation::Running)
+        turn_.start();
+}
+
+void WidgetAppProgressIndicator::hideEvent(QHideEvent* event) {
+    turn_.stop();
+    QWidget::hideEvent(event);
 }
 
 WidgetAppProgressIndicator::Kind WidgetAppProgressIndicator::kind(QString* assetPath) {

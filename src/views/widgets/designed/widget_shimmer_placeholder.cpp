@@ -24,7 +24,18 @@ WidgetShimmerPlaceholder::WidgetShimmerPlaceholder(double height, QWidget* paren
     sweep_.setDuration(1500);
     sweep_.setLoopCount(-1);
     connect(&sweep_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    sweep_.start();
+}
+
+// Sweeps only while shown: a hidden shimmer would still wake the UI thread at every frame.
+void WidgetShimmerPlaceholder::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (sweep_.state() != QAbstractAnimation::Running)
+        sweep_.start();
+}
+
+void WidgetShimmerPlaceholder::hideEvent(QHideEvent* event) {
+    sweep_.stop();
+    QWidget::hideEvent(event);
 }
 
 QColor WidgetShimmerPlaceholder::baseColor() {

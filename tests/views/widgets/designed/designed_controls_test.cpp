@@ -107,6 +107,35 @@ TEST_F(DesignedControlsTest, PresetColours) {
     }
 }
 
+// The modern veil is the preset's plain colour at 10 %: black over a light theme's button, white
+// over a dark theme's, so a disabled button looks lighter, not muddier, on a dark screen.
+TEST_F(DesignedControlsTest, DisabledModernButtonIsVeiledInTheThemesPlainColour) {
+    di<ServiceZorvanDesign>()->setDesignConfigType(QStringLiteral("modern"));
+    const struct {
+        const char* theme;
+        QRgb veil;
+    } cases[] = {{"light", qRgba(0, 0, 0, 26)}, {"dark", qRgba(255, 255, 255, 26)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        di<ServiceZorvanDesign>()->setDesignConfigColor(QString::fromLatin1(c.theme));
+        WidgetAppButton button(QString(), {}, 50, false, window.get());
+        button.setGeometry(0, 0, 120, 50);
+        button.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(button.disabledVeil().has_value());
+        EXPECT_EQ(button.disabledVeil()->rgba(), c.veil);
+
+        // Drawn over the disabled colour, away from the edges.
+        const QColor ground = button.backgroundColor();
+        const QColor veil = QColor::fromRgba(c.veil);
+        const double a = veil.alphaF();
+        const QColor shown = button.grab().toImage().pixelColor(60, 25);
+        EXPECT_NEAR(shown.red(), ground.red() * (1 - a) + veil.red() * a, 1.5);
+        EXPECT_NEAR(shown.green(), ground.green() * (1 - a) + veil.green() * a, 1.5);
+        EXPECT_NEAR(shown.blue(), ground.blue() * (1 - a) + veil.blue() * a, 1.5);
+    }
+}
+
 // Renders every control in every preset at both reference shapes, checks each picture has content,
 // and keeps the pictures in CONTROLS_GALLERY_DIR when that is set (for a person to look at).
 TEST_F(DesignedControlsTest, EveryControlDrawsInEveryPreset) {

@@ -130,7 +130,9 @@ QCoro::Task<> FontsLoader::download(QString origin, Json document) {
         QString fileName;
         std::exception_ptr failure;
         try {
-            bytes = co_await ZorvanTools::loadFile(origin, value);
+            // Joined here with one "/": the origin has no path, and a relative font link may
+            // have no leading "/" either.
+            bytes = co_await ZorvanTools::loadFile(origin, ZorvanTools::joinLink(origin, value));
             fileName = safeFileName(value);
         } catch (...) {
             failure = std::current_exception();

@@ -1,7 +1,7 @@
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 
-#include "support/libs/rest/plain_http.h"
 #include "support/libs/logger/process_console.h"
+#include "support/libs/rest/plain_http.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -42,6 +42,18 @@ namespace ZorvanTools {
 
 QString useGlobalLinkIfNeed(const QString& link, const QString& base) {
     return replaceTripleSlashes(isGlobal(link) ? link : base + link);
+}
+
+QString joinLink(const QString& base, const QString& link) {
+    if (isGlobal(link))
+        return link;
+    qsizetype baseEnd = base.size();
+    while (baseEnd > 0 && base.at(baseEnd - 1) == QLatin1Char('/'))
+        --baseEnd;
+    qsizetype linkStart = 0;
+    while (linkStart < link.size() && link.at(linkStart) == QLatin1Char('/'))
+        ++linkStart;
+    return base.left(baseEnd) + QLatin1Char('/') + link.mid(linkStart);
 }
 
 void log(const QString& message) {

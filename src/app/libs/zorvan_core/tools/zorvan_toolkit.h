@@ -34,6 +34,11 @@ namespace ZorvanTools {
 // base + link unless the link is empty or starts with "http" (any case); then "///" -> "//".
 QString useGlobalLinkIfNeed(const QString& link, const QString& base);
 
+// The link against the base with exactly one "/" at the seam, whether the base ends with "/"
+// and the link starts with one or not; an empty link or one starting with "http" (any case) is
+// returned unchanged.
+QString joinLink(const QString& base, const QString& link);
+
 // Prints "[ZORVAN SDK] " + message on the process console (not through the logging pipeline).
 void log(const QString& message);
 

@@ -1,12 +1,15 @@
 #include "app/libs/zorvan_core/tools/fonts_loader.h"
 
 #include "app/libs/zorvan_core/brand_fixture.h"
+#include "app/libs/zorvan_core/https_test_server.h"
 #include "app/libs/zorvan_core/tools/bundled_fonts.h"
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 #include "common/await_task.h"
+#include "support/libs/rest/http_client.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHttpServerResponse>
 
 using Json = nlohmann::ordered_json;
 
@@ -114,4 +117,36 @@ TEST_F(FontsLoaderTest, DownloadListsEachFileOnceAndNeedsTheDocumentShape) {
         {"general_config", {{"config", {{"design_config_basic", {{"small", styleOf("/f/A.ttf")}}}}}}},
         {"brands", Json::array()}};
     EXPECT_THROW(test::await(FontsLoader::download("https://127.0.0.1:1", unreachable)), AppBuilderException);
+}
+
+TEST_F(FontsLoaderTest, RelativeFontLinksAreFetchedFromTheServerWithOneSlashAtTheSeam) {
+    HttpsTestServer server;
+    HttpClient::setAdditionalCaCertificates({server.certificate});
+    const QByteArray font("font bytes");
+    server.http.route("/fonts/Brand.ttf", [font] { return QHttpServerResponse("font/ttf", font); });
+    const QString origin = server.origin();
+    const struct {
+        QString origin;
+        QString link;
+    } cases[] = {
+        {origin, "fonts/Brand.ttf"},
+        {origin, "/fonts/Brand.ttf"},
+        {origin + "/", "fonts/Brand.ttf"},
+        {origin + "/", "/fonts/Brand.ttf"},
+        // An absolute link is fetched as it is, wherever the origin points.
+        {"https://127.0.0.1:1", origin + "/fonts/Brand.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.origin + " + " + c.link).toStdString());
+        QFile::remove(documents.filePath("Brand.ttf"));
+        const Json document = {
+            {"general_config",
+             {{"config", {{"design_config_basic", {{"big", {{"font_family", c.link.toStdString()}}}}}}}}},
+            {"brands", Json::array()}};
+        EXPECT_NO_THROW(test::await(FontsLoader::download(c.origin, document)));
+        QFile saved(documents.filePath("Brand.ttf"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), font);
+    }
+    HttpClient::setAdditionalCaCertificates({});
 }

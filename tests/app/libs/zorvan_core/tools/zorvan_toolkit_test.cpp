@@ -1,8 +1,8 @@
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 
 #include "app/libs/zorvan_core/https_test_server.h"
-#include "support/libs/rest/http_client.h"
 #include "common/await_task.h"
+#include "support/libs/rest/http_client.h"
 
 #include <QHttpServerResponse>
 #include <gtest/gtest.h>
@@ -26,6 +26,25 @@ TEST(ZorvanToolkit, LinksAreMadeAbsoluteByEachVariant) {
         EXPECT_EQ(ZorvanTools::useGlobalLinkIfNeed(c.link, c.base), c.toolkit) << c.link << " + " << c.base;
         EXPECT_EQ(ZorvanViews::useGlobalLinkIfNeed(c.link, c.base), c.views) << c.link << " + " << c.base;
     }
+}
+
+TEST(ZorvanToolkit, JoinedLinksMeetWithExactlyOneSlash) {
+    const struct {
+        const char* base;
+        const char* link;
+        const char* joined;
+    } cases[] = {
+        {"https://host", "fonts/a.ttf", "https://host/fonts/a.ttf"},
+        {"https://host", "/fonts/a.ttf", "https://host/fonts/a.ttf"},
+        {"https://host/", "fonts/a.ttf", "https://host/fonts/a.ttf"},
+        {"https://host/", "/fonts/a.ttf", "https://host/fonts/a.ttf"},
+        {"https://host:8443//", "//fonts/a.ttf", "https://host:8443/fonts/a.ttf"},
+        {"https://host", "https://cdn.test/a.ttf", "https://cdn.test/a.ttf"},
+        {"https://host", "HTTP://cdn.test/a.ttf", "HTTP://cdn.test/a.ttf"},
+        {"https://host", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZorvanTools::joinLink(c.base, c.link), c.joined) << c.base << " + " << c.link;
 }
 
 TEST(ZorvanToolkit, BannerAndErrorsDoNotNest) {
