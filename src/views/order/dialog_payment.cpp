@@ -279,7 +279,7 @@ void DialogPayment::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), backdropColor());
     // A dark card over a dark panel keeps its edge with a hairline in the divider colour.
     if (isDark())
-        painter.setPen(QPen(WidgetAppDivider().effectiveColor(), 1));
+        painter.setPen(QPen(WidgetAppDivider::designColor(), 1));
     else
         painter.setPen(Qt::NoPen);
     painter.setBrush(cardColor());
