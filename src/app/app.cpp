@@ -2,6 +2,7 @@
 #include "views/dialogs/install_home_dialogs.h"
 
 #include "app/di.h"
+#include "app/libs/zorvan_core/services/service_zorvan_debug.h"
 #include "app/libs/zorvan_core/zorvan_setup.h"
 #include "app/root_view.h"
 #include "app/services/service_app_context.h"
@@ -13,13 +14,17 @@
 #include "configs/config.h"
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
+#include "support/debug/debug_overlay_host.h"
 #include "support/libs/error_reporting/error_reporter.h"
+#include "support/libs/figma/tools_figma.h"
+#include "support/libs/figma/widget_tools_figma.h"
 #include "support/libs/logger/log.h"
 #include "support/libs/logger/qt_message_handler.h"
 #include "support/tools/tools_device.h"
 #include "support/ui/tools_flushbar.h"
 #include "support/ui/tools_navigator.h"
 #include "support/ui/tools_progress_indicator.h"
+#include "views/debug/zorvan_debug_overlay.h"
 #include "views/home/screen_home.h"
 #include "views/widgets/designed/widget_app_progress_overlay.h"
 
@@ -87,6 +92,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
         [](QWidget* parent) { return new WidgetAppProgressOverlay(parent); });
     // Fonts, translations, the brand build configuration and its assets.
     co_await ZorvanSetup::start();
+    di<ToolsFigma>()->init(config->figmaToken(), config->figmaApiUrl());
 
     di<ServiceAuth>()->init();
     di<ServiceDevice>()->init();
@@ -95,6 +101,12 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
     di<ServiceTerminals>()->init();
     di<ServiceAppContext>();
     di<ServiceConnectionHealth>()->init();
+    // Debug mode is stored on; the start-up lock kept it off until here. The home screen turns it
+    // off again when it starts.
+    const auto debug = di<ServiceZorvanDebug>();
+    debug->setDebugEnabled(true);
+    debug->setStartupLock(false);
+    DebugOverlayHost::install(&ZorvanDebugOverlay::overlay);
     installHomeDialogs();
 }
 
@@ -125,5 +137,6 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList& arguments
 }
 
 std::unique_ptr<QWidget> App::instanceApp() {
-    return std::make_unique<RootView>();
+    // The design overlay tool wraps the whole application view.
+    return std::make_unique<WidgetToolsFigma>(new RootView);
 }

@@ -15,6 +15,7 @@ const std::vector<Config::Key>& Config::keys() {
         {"loki_password", Kind::Secret, ""},
         {"loki_tenant", Kind::Text, "guest-screen"},
         {"figma_token", Kind::Secret, ""},
+        {"figma_api_url", Kind::Url, ""},
         {"dev_config_url", Kind::Url, ""},
         {"dev_config_key", Kind::Secret, ""},
         {"dev_server_url", Kind::Url, ""},

@@ -38,6 +38,7 @@ public:
     QString lokiPassword() const { return value("loki_password"); }
     QString lokiTenant() const { return value("loki_tenant"); }
     QString figmaToken() const { return value("figma_token"); }
+    QString figmaApiUrl() const { return value("figma_api_url"); }
     QString devConfigUrl() const { return value("dev_config_url"); }
     QString devConfigKey() const { return value("dev_config_key"); }
     QString devServerUrl() const { return value("dev_server_url"); }

@@ -4,6 +4,7 @@
 #include "app/di.h"
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
+#include "support/debug/debug_overlay_host.h"
 #include "support/libs/logger/limited_console_output.h"
 #include "support/tools/asset_bundle.h"
 #include "views/home/screen_home.h"
@@ -22,6 +23,8 @@ void AppFixture::TearDown() {
     // A window left by a start would run its bootstrap in the next test of this process.
     ScreenHome::setBootstrapEnabled(false);
     App::disposeWindow();
+    // A start installs the debug overlay of the dialogs; it must not outlive this registry.
+    DebugOverlayHost::install({});
     ServiceRegistry::instance().reset();
     qunsetenv("GUEST_SCREEN_DATA_DIR");
 }

@@ -21,7 +21,8 @@ TEST(ConfigProductTest, ReadsEveryKnownKey) {
         "auth_url": "https://id.example.test", "auth_realm": "master", "auth_client_id": "display",
         "service_account_user": "guest-screen-app", "service_account_password": "s3cret-pass",
         "error_reporting_dsn": "", "loki_url": "", "loki_user": "", "loki_password": "", "loki_tenant": "",
-        "figma_token": "", "dev_config_url": "", "dev_config_key": "", "dev_server_url": "", "settings_pin": "4321"
+        "figma_token": "", "dev_config_url": "", "dev_config_key": "", "dev_server_url": "", "settings_pin": "4321",
+        "figma_api_url": "https://api.figma.example.test"
     })");
     ConfigProduct config(path);
     EXPECT_TRUE(config.problems().isEmpty()) << config.problems().join("\n").toStdString();
@@ -29,6 +30,7 @@ TEST(ConfigProductTest, ReadsEveryKnownKey) {
     EXPECT_EQ(config.payloadsUrl(), "http://127.0.0.1:8443");
     EXPECT_EQ(config.serviceAccountPassword(), "s3cret-pass");
     EXPECT_EQ(config.settingsPin(), "4321");
+    EXPECT_EQ(config.figmaApiUrl(), "https://api.figma.example.test");
 }
 
 TEST(ConfigProductTest, BadFilesAndValuesFallBackToDefaultsWithoutLeakingValues) {

@@ -193,6 +193,12 @@ void GuestScreenE2E::startDisplay(const QStringList& arguments) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert("XDG_RUNTIME_DIR", runtime);
+    // A home folder of its own: what the display writes into the user's folders (the log file in
+    // Documents) stays with the test.
+    QDir().mkpath(temp_.filePath(QStringLiteral("home")));
+    environment.insert("HOME", temp_.filePath(QStringLiteral("home")));
+    for (const char* redirect : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+        environment.remove(QString::fromLatin1(redirect));
     environment.insert("DISPLAY", QStringLiteral(":%1").arg(display_));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("GUEST_SCREEN_CONFIG", temp_.filePath(QStringLiteral("guest_screen_config.json")));
@@ -289,6 +295,20 @@ void GuestScreenE2E::click(QPoint at, int times) {
                                 {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                                  "click", "--repeat", QString::number(times), "--delay", "120", "1"},
                                 environment);
+    ASSERT_TRUE(run.ok) << run.err.toStdString();
+}
+
+void GuestScreenE2E::scroll(QPoint at, int notches) {
+    if (notches == 0)
+        return;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QStringLiteral(":%1").arg(display_));
+    // X reports wheel notches as presses of buttons 4 (up) and 5 (down).
+    const ToolRun run =
+        runTool(QStringLiteral("xdotool"),
+                {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                 QString::number(std::abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"},
+                environment);
     ASSERT_TRUE(run.ok) << run.err.toStdString();
 }
 

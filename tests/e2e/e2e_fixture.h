@@ -64,6 +64,8 @@ protected:
 
     // Pointer and keyboard on the display's X server.
     void click(QPoint at, int times = 1);
+    // Mouse wheel notches with the pointer at the point: down when positive, up when negative.
+    void scroll(QPoint at, int notches);
     void type(const QString& text);
     // Keys by their X names, separated by blanks ("BackSpace Return").
     void key(const QString& names);
@@ -76,6 +78,8 @@ protected:
     static QRect orderListTop() { return {1053, 141, 840, 300}; }
     static QRect serviceButtons() { return {1720, 10, 190, 95}; }
     static QPoint settingsButton() { return {1852, 56}; }
+    // The debug button: 32 units wide, 16 units left of the settings button.
+    static QPoint debugButton() { return {1762, 56}; }
     static QRect settingsIcon() { return {1822, 26, 60, 60}; }
     static QRect corner() { return {0, 0, 12, 12}; }
     // The PIN dialog's digit cells with the error line above them, and that line alone.
@@ -83,6 +87,10 @@ protected:
     static QRect pinErrorLine() { return {760, 465, 400, 45}; }
     // Inside any dialog panel centred on the screen, clear of its texts.
     static QRect alertPanel() { return {900, 362, 120, 20}; }
+
+    // The documents folder of the display's user (its home folder is the test's own): where the
+    // log file goes.
+    QString documentsDir() const { return temp_.filePath(QStringLiteral("home/Documents")); }
 
     e2e::FakeBackendProcess fake;
     QString posTerminalId;     // the POS terminal the display is paired with

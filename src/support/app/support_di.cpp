@@ -2,6 +2,7 @@
 
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
+#include "support/libs/figma/tools_figma.h"
 #include "support/libs/logger/register_logger.h"
 #include "support/libs/translator/translator_service.h"
 #include "support/tools/tools_clock.h"
@@ -31,6 +32,8 @@ QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalL
     registry.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     registry.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     registry.registerLazySingleton<ToolsMapper>([] { return std::make_shared<ToolsMapper>(); });
+    // Empty token and overlay off until start-up installs the token.
+    registry.registerLazySingleton<ToolsFigma>([] { return std::make_shared<ToolsFigma>(); });
     registry.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
     registry.registerLazySingleton<ToolsVersionChecker>(
         [] { return std::make_shared<ToolsVersionChecker>(); });

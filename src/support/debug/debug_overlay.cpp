@@ -24,6 +24,13 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
+    void setBackground(const QColor& background) {
+        if (background_ == background)
+            return;
+        background_ = background;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -55,23 +62,42 @@ DebugOverlay::DebugOverlay(QWidget* child, bool isEnabled, QColor iconBackground
     layout->setContentsMargins(0, 0, 0, 0);
     if (child)
         layout->addWidget(child);
-    if (!isEnabled_)
-        return;
+    if (isEnabled_)
+        buildIcon(iconBackground, iconColor);
+}
 
+void DebugOverlay::buildIcon(const QColor& iconBackground, const QColor& iconColor) {
     const int side = iconSize + 2 * iconPadding;
     icon_ = new IconBadge(iconBackground, this);
     icon_->setObjectName(QStringLiteral("debugOverlayIcon"));
     icon_->setFixedSize(side, side);
     icon_->setCursor(Qt::PointingHandCursor);
-    auto* symbol = new WidgetAppIcon(iconAsset, iconSize, iconColor, {}, icon_);
-    symbol->setGeometry(iconPadding, iconPadding, iconSize, iconSize);
+    symbol_ = new WidgetAppIcon(iconAsset, iconSize, iconColor, {}, icon_);
+    symbol_->setGeometry(iconPadding, iconPadding, iconSize, iconSize);
     // The badge takes the gestures.
-    symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    symbol_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* fade = new QGraphicsOpacityEffect(icon_);
     fade->setOpacity(opacity);
     icon_->setGraphicsEffect(fade);
     icon_->installEventFilter(this);
     placeIcon();
+}
+
+void DebugOverlay::setAppearance(bool isEnabled, QColor iconBackground, QColor iconColor) {
+    isEnabled_ = isEnabled;
+    if (!isEnabled_) {
+        if (icon_)
+            dropIcon();
+        return;
+    }
+    if (isHidden_)
+        return;
+    if (!icon_) {
+        buildIcon(iconBackground, iconColor);
+        return;
+    }
+    static_cast<IconBadge*>(icon_)->setBackground(iconBackground);
+    symbol_->setColor(iconColor);
 }
 
 QWidget* DebugOverlay::icon() const {
@@ -93,13 +119,18 @@ void DebugOverlay::placeIcon() {
 
 void DebugOverlay::hideIcon() {
     isHidden_ = true;
+    dropIcon();
+}
+
+void DebugOverlay::dropIcon() {
     if (longPressTimer_)
         longPressTimer_->cancel();
     pressAt_.reset();
-    // Not deleted here: this runs inside the icon's own mouse handling.
+    // Not deleted here: this may run inside the icon's own mouse handling.
     icon_->hide();
     icon_->deleteLater();
     icon_ = nullptr;
+    symbol_ = nullptr;
 }
 
 void DebugOverlay::tap() {

@@ -39,13 +39,19 @@ public:
     // What a tap on the icon does: the payload, when the screen gives one, opens on a new page.
     void tap();
 
+    // A new build of the screen it covers: the icon comes or goes with isEnabled and takes the
+    // colours; an icon dragged away stays away.
+    void setAppearance(bool isEnabled, QColor iconBackground, QColor iconColor);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildIcon(const QColor& iconBackground, const QColor& iconColor);
     void placeIcon();
     void hideIcon();
+    void dropIcon();
 
     QPointer<QWidget> child_;
     bool isEnabled_;
@@ -53,6 +59,7 @@ private:
     PayloadProvider onTap_;
     std::function<void()> onLongTap_;
     QWidget* icon_ = nullptr;
+    WidgetAppIcon* symbol_ = nullptr;
 
     // The gesture on the icon in progress.
     std::optional<QPoint> pressAt_;

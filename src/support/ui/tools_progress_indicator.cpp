@@ -8,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QUuid>
@@ -90,7 +91,11 @@ QString ToolsProgressIndicator::show(bool isCancelable, std::function<void()> on
 }
 
 QCoro::Task<> ToolsProgressIndicator::hide(QString key) {
+    // The wait may outlive the indicator (a registry torn down meanwhile): then nothing is left to do.
+    QPointer<ToolsProgressIndicator> self(this);
     co_await di<ToolsClock>()->sleep(hideDelay);
+    if (!self)
+        co_return;
     std::erase_if(entries_, [&](const DialogParams& p) { return p.key == key; });
     update();
 }

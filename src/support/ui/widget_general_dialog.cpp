@@ -3,6 +3,7 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "support/app/service_registry.h"
+#include "support/debug/debug_overlay_host.h"
 #include "support/ui/tools_navigator.h"
 #include "views/widgets/designed/widget_app_icon.h"
 
@@ -57,7 +58,10 @@ WidgetGeneralDialog::WidgetGeneralDialog(QWidget* host, QString name, bool isCan
     : NavigatorRoute(std::move(name), host)
     , isCancelable_(isCancelable) {
     setObjectName(QStringLiteral("WidgetGeneralDialog_background"));
-    panel_ = new DialogPanel(this);
+    // The panel lies in a frame that fills the dialog, so that the debug overlay can cover it all;
+    // taps beside the panel pass through the frame to the barrier.
+    auto* frame = new QWidget(this);
+    panel_ = new DialogPanel(frame);
     scroll_ = new QScrollArea(panel_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,6 +83,11 @@ WidgetGeneralDialog::WidgetGeneralDialog(QWidget* host, QString name, bool isCan
     animation->setEndValue(1.0);
     connect(animation, &QPropertyAnimation::finished, panel_, [this] { panel_->setGraphicsEffect(nullptr); });
     animation->start();
+    cover_ = DebugOverlayHost::wrap(frame);
+    if (cover_ != frame) {
+        cover_->setParent(this);
+        cover_->show();
+    }
 }
 
 QColor WidgetGeneralDialog::barrierColor() {
@@ -114,6 +123,7 @@ void WidgetGeneralDialog::keyPressEvent(QKeyEvent* event) {
 
 void WidgetGeneralDialog::resizeEvent(QResizeEvent* event) {
     NavigatorRoute::resizeEvent(event);
+    cover_->setGeometry(rect());
     layoutPanel();
 }
 

@@ -27,6 +27,8 @@ public:
     bool isCancelable() const { return isCancelable_; }
     QWidget* content() const { return content_; }
     QWidget* panel() const { return panel_; }
+    // What fills the dialog: the debug overlay around the panel's frame, or that frame alone.
+    QWidget* cover() const { return cover_; }
     WidgetAppIcon* closeIcon() const { return closeIcon_; }
 
     static QColor barrierColor();
@@ -43,6 +45,7 @@ private:
     void layoutPanel();
 
     bool isCancelable_;
+    QWidget* cover_ = nullptr;
     QWidget* panel_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;

@@ -1,5 +1,6 @@
 #include "views/dialogs/install_home_dialogs.h"
 
+#include "views/debug/zorvan_debug_overlay.h"
 #include "views/dialogs/home_dialogs.h"
 #include "views/service/dialog_connect.h"
 #include "views/service/dialog_settings_pin.h"
@@ -10,4 +11,5 @@ void installHomeDialogs() {
     HomeDialogs::install(HomeDialogs::Kind::connect, &DialogConnect::open);
     HomeDialogs::install(HomeDialogs::Kind::settingsPin, &DialogSettingsPin::open);
     HomeDialogs::install(HomeDialogs::Kind::status, &DialogStatus::open);
+    HomeDialogs::install(HomeDialogs::Kind::debugScreen, &ZorvanDebugOverlay::openDebugScreen);
 }

@@ -4,6 +4,7 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
+#include "app/libs/zorvan_core/services/service_zorvan_debug.h"
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_display_scale.h"
@@ -13,6 +14,7 @@
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
+#include "views/debug/zorvan_debug_overlay.h"
 #include "views/home/home_bootstrap.h"
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_client.h"
@@ -84,8 +86,13 @@ ScreenHome::ScreenHome(QWidget* parent)
     , promoBar_(new WidgetPromoBar(leftPanel_))
     , order_(new WidgetOrder(main_))
     , payment_(new DialogPayment(this))
+    , debugOverlay_(ZorvanDebugOverlay::overlay(new QWidget, [this] { return ::DebugPayload(onDebugTap()); }))
     , bootstrap_(std::make_unique<HomeBootstrap>([this] { return mounted_; })) {
     scaffold_->setObjectName(QStringLiteral("HomeScreen_ScaffoldKey"));
+    // The main layout, payment card included, lies under the debug overlay.
+    scaffold_->setParent(debugOverlay_->child());
+    payment_->setParent(debugOverlay_->child());
+    debugOverlay_->setParent(this);
     leftPanel_->setAutoFillBackground(true);
     hideServiceButtonsTimer_.setSingleShot(true);
     connect(&hideServiceButtonsTimer_, &QTimer::timeout, this, [this] {
@@ -113,6 +120,8 @@ void ScreenHome::mount() {
         return;
     mounted_ = true;
     di<ServiceLogSender>()->init();
+    // Every start of the screen begins with debug mode off.
+    di<ServiceZorvanDebug>()->setDebugEnabled(false);
     auto scale = di<ServiceDisplayScale>();
     scale_ = scale;
     scaleListenerId_ = scale->addListener([this] { ext::redrawIfMounted(this, [this] { redraw(); }); });
@@ -144,8 +153,11 @@ void ScreenHome::redraw() {
     const AppContext* context = contexts->context();
     const bool orderOpened = context && context->orderOpened.value_or(false);
 
+    ZorvanDebugOverlay::refresh(debugOverlay_);
     if (context && !orderOpened && !contexts->getGreetingPromoImages().isEmpty()) {
         mode_ = Mode::Idle;
+        debugOverlay_->hide();
+        ZorvanDebugOverlay::refresh(idle_->debugOverlay());
         scaffold_->hide();
         payment_->hide();
         idle_->show();
@@ -173,6 +185,7 @@ void ScreenHome::redraw() {
     const bool payment =
         context && (context->isPaymentScreen() || (context->order && context->order->isPayed()));
     scaffold_->setBackgroundColor(backgroundColor());
+    debugOverlay_->show();
     QPalette palette = leftPanel_->palette();
     palette.setColor(QPalette::Window, leftPanelColor());
     leftPanel_->setPalette(palette);
@@ -204,6 +217,7 @@ void ScreenHome::resizeEvent(QResizeEvent* event) {
 void ScreenHome::layoutChildren() {
     const QRect area = rect();
     idle_->setGeometry(area);
+    debugOverlay_->setGeometry(area);
     payment_->setGeometry(area);
     scaffold_->setGeometry(area);
     main_->setGeometry(area);

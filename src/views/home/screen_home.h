@@ -18,6 +18,7 @@ class WidgetOrder;
 class DialogPayment;
 class HomeBootstrap;
 class WidgetAppScaffold;
+class DebugOverlay;
 
 // The application's only screen. On every redraw it picks, from the current context, the idle
 // slide show or the main layout (loyalty panel and promotions on the left, the order on the
@@ -42,6 +43,8 @@ public:
     QPair<int, int> panelWidths() const;
     WidgetAppScaffold* scaffold() const { return scaffold_; }
     WidgetOrder* order() const { return order_; }
+    // Covers the main layout (the idle view carries its own).
+    DebugOverlay* debugOverlay() const { return debugOverlay_; }
     QWidget* leftPanel() const { return leftPanel_; }
 
     // What the debug overlay shows for this screen: the terminal identifier, the terminal
@@ -96,5 +99,6 @@ private:
     WidgetPromoBar* promoBar_;
     WidgetOrder* order_;
     DialogPayment* payment_;
+    DebugOverlay* debugOverlay_;
     std::unique_ptr<HomeBootstrap> bootstrap_;
 };

@@ -6,6 +6,7 @@
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
 #include "support/ui/network_image_loader.h"
+#include "views/debug/zorvan_debug_overlay.h"
 #include "views/widgets/designed/widget_app_scaffold.h"
 #include "views/widgets/widget_slider_indicator.h"
 
@@ -97,9 +98,12 @@ WidgetIdle::WidgetIdle(QWidget* parent)
     indicator_ = new WidgetSliderIndicator(pages_);
     scaffold_ = new WidgetAppScaffold(pages_, backgroundColor(), std::nullopt, false, this);
     scaffold_->setObjectName(QStringLiteral("HomeScreen_ScaffoldKey"));
+    debugOverlay_ = ZorvanDebugOverlay::overlay(scaffold_, [] {
+        return std::optional<DebugPayload>(DebugPayload(QStringLiteral("WidgetIdleState")));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold_);
+    layout->addWidget(debugOverlay_);
 }
 
 WidgetIdle::~WidgetIdle() = default;

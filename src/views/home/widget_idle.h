@@ -10,6 +10,7 @@
 #include <functional>
 
 class WidgetAppScaffold;
+class DebugOverlay;
 class WidgetSliderIndicator;
 class IdlePageView;
 
@@ -54,6 +55,8 @@ public:
     void advance() { pager_.advance(); }
 
     WidgetAppScaffold* scaffold() const { return scaffold_; }
+    // Covers the whole slide show; its payload is empty.
+    DebugOverlay* debugOverlay() const { return debugOverlay_; }
     QWidget* pageView() const;
     WidgetSliderIndicator* indicator() const { return indicator_; }
     QTimer& autoAdvanceTimer() { return pager_.timer(); }
@@ -78,6 +81,7 @@ private:
     void pagesResized();
 
     WidgetAppScaffold* scaffold_;
+    DebugOverlay* debugOverlay_;
     IdlePageView* pages_;
     WidgetSliderIndicator* indicator_;
     EndlessPager pager_;

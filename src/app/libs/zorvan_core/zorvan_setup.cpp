@@ -4,6 +4,7 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/services/service_zorvan_base_url.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
+#include "app/libs/zorvan_core/services/service_zorvan_debug.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/libs/zorvan_core/tools/bundled_fonts.h"
 #include "app/libs/zorvan_core/translate/translate.h"
@@ -20,6 +21,8 @@ void registerServices() {
         [] { return std::make_shared<ServiceZorvanBaseUrl>(); });
     registry.registerLazySingleton<ServiceZorvanDesign>(
         [] { return std::make_shared<ServiceZorvanDesign>(); });
+    // Created with its start-up lock on: debug mode stays off until start-up has ended.
+    registry.registerLazySingleton<ServiceZorvanDebug>([] { return std::make_shared<ServiceZorvanDebug>(); });
     registry.registerLazySingleton<Translate>([] { return std::make_shared<Translate>(); });
     registry.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
 }

@@ -12,7 +12,8 @@ bool isSecretField(const std::string& key) {
 }
 
 bool isSecretHeader(const QString& name) {
-    return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("X-Figma-Token"), Qt::CaseInsensitive) == 0;
 }
 
 nlohmann::ordered_json maskJson(const nlohmann::ordered_json& value) {

@@ -4,8 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-// Keeps credentials out of request logs and reports: the Authorization header and the body fields
-// "password", "access_token" and "refresh_token" are written as the credential placeholder.
+// Keeps credentials out of request logs and reports: the Authorization and X-Figma-Token headers and
+// the body fields "password", "access_token" and "refresh_token" are written as the credential
+// placeholder.
 namespace CredentialMask {
 
 bool isSecretField(const std::string& key);

@@ -1,0 +1,4 @@
+#pragma once
+
+// Posted on the event bus whenever the design overlay's settings or picture change.
+struct EventFigmaUpdate {};
