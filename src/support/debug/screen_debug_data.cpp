@@ -1,6 +1,7 @@
 #include "support/debug/screen_debug_data.h"
 
 #include "support/app/service_registry.h"
+#include "support/debug/debug_tool_button.h"
 #include "support/debug/widget_debug_data.h"
 #include "support/libs/logger/log.h"
 #include "support/ui/navigator_route.h"
@@ -13,66 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-// A round tool button with a white line drawing.
-class ToolButton : public QAbstractButton {
-public:
-    enum class Glyph { back, upload };
-
-    ToolButton(Glyph glyph, QWidget* parent)
-        : QAbstractButton(parent)
-        , glyph_(glyph) {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 40));
-            p.drawEllipse(rect());
-        }
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.translate(width() / 2.0, height() / 2.0);
-        QPainterPath path;
-        if (glyph_ == Glyph::back) {
-            path.moveTo(8, 0);
-            path.lineTo(-8, 0);
-            path.moveTo(-1, -7);
-            path.lineTo(-8, 0);
-            path.lineTo(-1, 7);
-        } else {
-            // An arrow out of an open tray.
-            path.moveTo(0, 4);
-            path.lineTo(0, -9);
-            path.moveTo(-5, -4);
-            path.lineTo(0, -9);
-            path.lineTo(5, -4);
-            path.moveTo(-8, 1);
-            path.lineTo(-8, 8);
-            path.lineTo(8, 8);
-            path.lineTo(8, 1);
-        }
-        p.drawPath(path);
-    }
-
-private:
-    Glyph glyph_;
-};
-} // namespace
 
 ScreenDebugData::ScreenDebugData(DebugPayload payload, QWidget* parent)
     : QWidget(parent)
@@ -83,7 +30,7 @@ ScreenDebugData::ScreenDebugData(DebugPayload payload, QWidget* parent)
     layout->setSpacing(8);
 
     auto* titleRow = new QHBoxLayout;
-    auto* back = new ToolButton(ToolButton::Glyph::back, this);
+    auto* back = new DebugToolButton(DebugToolButton::Glyph::back, this);
     back->setObjectName(QStringLiteral("debugBack"));
     connect(back, &QAbstractButton::clicked, this, [this] { closeScreen(); });
     auto* title = new QLabel(payload_->title(), this);
@@ -99,7 +46,7 @@ ScreenDebugData::ScreenDebugData(DebugPayload payload, QWidget* parent)
 
     auto* toolRow = new QHBoxLayout;
     toolRow->setSpacing(12);
-    auto* upload = new ToolButton(ToolButton::Glyph::upload, this);
+    auto* upload = new DebugToolButton(DebugToolButton::Glyph::upload, this);
     upload->setObjectName(QStringLiteral("debugExport"));
     connect(upload, &QAbstractButton::clicked, this, [this] { exportAndShare(); });
     search_ = new QLineEdit(this);

@@ -1,9 +1,9 @@
 #include "support/debug/screen_logs.h"
 
 #include "support/app/service_registry.h"
+#include "support/debug/debug_tool_button.h"
 #include "support/debug/screen_logs_chips.h"
 #include "support/debug/screen_logs_list.h"
-#include "support/debug/screen_logs_tool_button.h"
 #include "support/libs/logger/limited_console_output.h"
 #include "support/libs/logger/limited_file_output.h"
 #include "support/libs/logger/log.h"
@@ -68,10 +68,10 @@ ScreenLogs::ScreenLogs(QStringList filters, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
 
     toolRow_ = new QHBoxLayout;
-    back_ = new ScreenLogsToolButton(ScreenLogsToolButton::Glyph::back, this);
+    back_ = new DebugToolButton(DebugToolButton::Glyph::back, this);
     back_->setObjectName(QStringLiteral("logsBack"));
     connect(back_, &QAbstractButton::clicked, this, [this] { closeScreen(); });
-    upload_ = new ScreenLogsToolButton(ScreenLogsToolButton::Glyph::upload, this);
+    upload_ = new DebugToolButton(DebugToolButton::Glyph::upload, this);
     upload_->setObjectName(QStringLiteral("logsSaveAll"));
     connect(upload_, &QAbstractButton::clicked, this, [this] { onShareTap(); });
     search_ = new QLineEdit(this);

@@ -14,7 +14,7 @@ class QHBoxLayout;
 class QLineEdit;
 class ScreenLogsChips;
 class ScreenLogsList;
-class ScreenLogsToolButton;
+class DebugToolButton;
 
 // The system's own log on the device: the recent records of the log cache, newest first, then the
 // lines of the log file of earlier sessions when saving to the file is on. Rows are filtered by
@@ -94,8 +94,8 @@ private:
     FolderChooser chooseFolder_;
     Share share_;
     QHBoxLayout* toolRow_ = nullptr;
-    ScreenLogsToolButton* back_ = nullptr;
-    ScreenLogsToolButton* upload_ = nullptr;
+    DebugToolButton* back_ = nullptr;
+    DebugToolButton* upload_ = nullptr;
     QLineEdit* search_ = nullptr;
     ScreenLogsChips* chips_ = nullptr;
     ScreenLogsList* list_ = nullptr;

@@ -1,9 +1,9 @@
-#include "support/debug/screen_logs_tool_button.h"
+#include "support/debug/debug_tool_button.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-ScreenLogsToolButton::ScreenLogsToolButton(Glyph glyph, QWidget* parent)
+DebugToolButton::DebugToolButton(Glyph glyph, QWidget* parent)
     : QAbstractButton(parent)
     , glyph_(glyph) {
     setCursor(Qt::PointingHandCursor);
@@ -11,12 +11,12 @@ ScreenLogsToolButton::ScreenLogsToolButton(Glyph glyph, QWidget* parent)
     setSide(40);
 }
 
-void ScreenLogsToolButton::setSide(int side) {
+void DebugToolButton::setSide(int side) {
     setFixedSize(side, side);
     update();
 }
 
-void ScreenLogsToolButton::paintEvent(QPaintEvent*) {
+void DebugToolButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
