@@ -2,6 +2,7 @@
 #include "app/libs/zorvan_core/zorvan_setup.h"
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/test_pixels.h"
 #include "support/app/service_registry.h"
 #include "support/debug/debug_overlay.h"
 #include "support/debug/screen_debug_data.h"
@@ -59,16 +60,7 @@ QLabel* rowWithText(QWidget* root, const char* name, const QString& text) {
 int pixelsNear(QWidget* screen, QWidget* widget, QColor color, int tolerance = 12) {
     const QImage image = screen->grab().toImage();
     const QRect area(widget->mapTo(screen, QPoint(0, 0)), widget->size());
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) <= tolerance &&
-                std::abs(c.green() - color.green()) <= tolerance &&
-                std::abs(c.blue() - color.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
+    return test::pixelsNear(image, area, color, tolerance);
 }
 
 // A colour at an opacity laid over black.

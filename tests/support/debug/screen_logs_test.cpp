@@ -2,6 +2,7 @@
 // copies, shares and saves, and how it looks on the guest's monitor.
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/test_pixels.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/debug/debug_payload.h"
@@ -45,16 +46,7 @@ QString line(const char* level, const QString& message, int second = 0) {
 
 // Pixels of the area, as drawn on the screen, close to the colour.
 int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 40) {
-    int count = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) <= tolerance &&
-                std::abs(c.green() - color.green()) <= tolerance &&
-                std::abs(c.blue() - color.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
+    return test::pixelsNear(image, area, color, tolerance);
 }
 
 // Types the text key by key, Cyrillic included.

@@ -3,6 +3,7 @@
 #include "common/app_fixture.h"
 #include "common/await_task.h"
 #include "common/test_images.h"
+#include "common/test_pixels.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/libs/figma/event_figma_update.h"
@@ -35,16 +36,7 @@ protected:
 };
 
 int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 24) {
-    int count = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) <= tolerance &&
-                std::abs(c.green() - color.green()) <= tolerance &&
-                std::abs(c.blue() - color.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
+    return test::pixelsNear(image, area, color, tolerance);
 }
 
 class WidgetToolsFigmaTest : public AppFixture {
