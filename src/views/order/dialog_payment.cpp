@@ -221,6 +221,7 @@ void DialogPayment::refresh() {
     }
     check_->setVisible(content_.paid);
     progress_->setVisible(!content_.paid);
+    progress_->setGround(cardColor());
     progress_->setFixedHeight(qRound(ext::f(50)));
     progress_->setMinimumWidth(qRound(ext::f(50)));
     gapAfterTitle_->changeSize(0, qRound(ext::h(bonus ? 18 : 10)), QSizePolicy::Minimum, QSizePolicy::Fixed);

@@ -12,6 +12,7 @@
 #include "views/widgets/widget_slider_indicator.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
@@ -48,7 +49,41 @@ public:
         : QWidget(bar)
         , bar_(bar) {}
 
+    // One page of the film: its picture, where it stands now and the shape it is cut to.
+    struct FilmPlace {
+        QPixmap picture;
+        QRect box;
+        QRegion mask;
+    };
+
+    // While the bar turns, the view paints pictures of the pages taken when the turn began instead
+    // of the page widgets: a frame then costs two copies, not two pages of cards, text and effects.
+    void showFilm(std::vector<FilmPlace> places) {
+        film_ = std::move(places);
+        update();
+    }
+    void clearFilm() {
+        if (film_.empty())
+            return;
+        film_.clear();
+        update();
+    }
+    bool isFilmShown() const { return !film_.empty(); }
+
 protected:
+    void paintEvent(QPaintEvent*) override {
+        if (film_.empty())
+            return;
+        QPainter painter(this);
+        for (const FilmPlace& place : film_) {
+            painter.save();
+            if (!place.mask.isEmpty())
+                painter.setClipRegion(place.mask.translated(place.box.topLeft()));
+            painter.drawPixmap(place.box.topLeft(), place.picture);
+            painter.restore();
+        }
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
             bar_->pager_.pressed(event->position().x());
@@ -72,6 +107,7 @@ protected:
 
 private:
     WidgetPromoBar* bar_;
+    std::vector<FilmPlace> film_;
 };
 
 namespace {
@@ -118,6 +154,13 @@ WidgetPromoBar::WidgetPromoBar(QWidget* parent)
              EndlessPager::Durations{&advanceMs, &animationMs, &settleMs}) {
     pages_ = new PromoBarPageView(this);
     indicator_ = new WidgetSliderIndicator(pages_);
+    // The last frame of a turn still comes while the animation runs: the live pages come back once
+    // it has stopped, however it stopped.
+    connect(&pager_.animation(), &QAbstractAnimation::stateChanged, this,
+            [this](QAbstractAnimation::State state) {
+                if (state == QAbstractAnimation::Stopped)
+                    placePages();
+            });
 }
 
 WidgetPromoBar::~WidgetPromoBar() {
@@ -192,6 +235,7 @@ void WidgetPromoBar::rebuild() {
         page->deleteLater();
     }
     pageWidgets_.clear();
+    filmPictures_.clear();
 
     const int count = itemCount();
     int promotionCount = 0;
@@ -264,23 +308,56 @@ void WidgetPromoBar::placePages() {
     const double position = pager_.page();
     const int first = static_cast<int>(std::floor(position));
     const int left = qRound(-(position - first) * width);
-    std::vector<bool> shown(pageWidgets_.size(), false);
+    std::vector<std::pair<int, QRect>> places; // item and page box, left to right
     for (int k = 0; k < 2 && count > 0; ++k) {
         const int x = left + k * width;
         if (x >= width || (k == 1 && x == width))
             break;
         const int slotItem = ((first + k) % count + count) % count;
-        QWidget* page = pageWidgets_[slotItem];
-        const QRect box(x + (width - side) / 2, pages_->height() - side, side, side);
-        if (page->geometry() != box)
-            page->setGeometry(box);
-        shown[slotItem] = true;
+        places.emplace_back(slotItem, QRect(x + (width - side) / 2, pages_->height() - side, side, side));
         if (count == 1)
             break;
     }
+    const bool turning = pager_.animation().state() == QAbstractAnimation::Running && count > 1;
+    if (turning)
+        filmPages(places);
+    else
+        livePages(places);
+    placeIndicator();
+}
+
+void WidgetPromoBar::livePages(const std::vector<std::pair<int, QRect>>& places) {
+    filmPictures_.clear();
+    pages_->clearFilm();
+    std::vector<bool> shown(pageWidgets_.size(), false);
+    for (const auto& [item, box] : places) {
+        QWidget* page = pageWidgets_[item];
+        if (page->geometry() != box)
+            page->setGeometry(box);
+        shown[item] = true;
+    }
     for (size_t i = 0; i < pageWidgets_.size(); ++i)
         pageWidgets_[i]->setVisible(shown[i]);
-    placeIndicator();
+}
+
+void WidgetPromoBar::filmPages(const std::vector<std::pair<int, QRect>>& places) {
+    // A page is pictured the first time the turn shows it, live and in place (so that its cards
+    // have started their pictures), then stands aside until the turn ends.
+    std::vector<PromoBarPageView::FilmPlace> film;
+    for (const auto& [item, box] : places) {
+        auto picture = filmPictures_.find(item);
+        if (picture == filmPictures_.end()) {
+            QWidget* page = pageWidgets_[item];
+            if (page->geometry() != box)
+                page->setGeometry(box);
+            page->setVisible(true);
+            picture = filmPictures_.emplace(item, page->grab()).first;
+        }
+        film.push_back({picture->second, box, pageWidgets_[item]->mask()});
+    }
+    for (QWidget* page : pageWidgets_)
+        page->setVisible(false);
+    pages_->showFilm(std::move(film));
 }
 
 void WidgetPromoBar::placeIndicator() {

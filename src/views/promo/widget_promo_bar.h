@@ -4,9 +4,11 @@
 #include "views/widgets/endless_pager.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,6 +87,9 @@ private:
     std::function<void(QWidget*)> dishGrid(QWidget* page, const QList<Recommendation>& dishes);
     void buildDishGrid(QWidget* page, const QList<Recommendation>& dishes);
     void placePages();
+    // At rest the page widgets stand in their boxes; while the bar turns, pictures of them move.
+    void livePages(const std::vector<std::pair<int, QRect>>& places);
+    void filmPages(const std::vector<std::pair<int, QRect>>& places);
     void placeIndicator();
     // Follows the pager: index, pages and indicator.
     void pageMoved();
@@ -100,6 +105,7 @@ private:
     PromoBarPageView* pages_;
     WidgetSliderIndicator* indicator_;
     std::vector<QWidget*> pageWidgets_;
+    std::map<int, QPixmap> filmPictures_; // by item, taken during the current turn
     std::shared_ptr<DishNameSizeGroup> nameSizes_;
     EndlessPager pager_;
 

@@ -199,6 +199,55 @@ TEST_F(WidgetPromoBarTest, ExactlyOneItemNeitherSwipesNorShowsTheIndicator) {
     EXPECT_EQ(promo->accessibleName(), "Only");
 }
 
+// A turn moves pictures of the pages: a frame repaints no card, and looks as the live pages placed
+// at the same position; once the turn ends the live pages stand in their boxes again.
+TEST_F(WidgetPromoBarTest, TurnMovesPicturesOfThePagesAndEndsOnTheLivePages) {
+    for (const char* preset : {"basic", "classic", "modern"}) {
+        SCOPED_TRACE(preset);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+        show({promotion("A"), promotion("B")}, dishes(3), {900, 700});
+        const double start = bar->page();
+        bar->animateToPage(start + 1, 1000, QEasingCurve::Linear);
+        bar->pageAnimation().setCurrentTime(300);
+        const double middle = bar->page();
+        ASSERT_GT(middle, start);
+        ASSERT_LT(middle, start + 1);
+
+        struct PaintCounter : QObject {
+            int cards = 0;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::Paint &&
+                    (qobject_cast<QWidget*>(object) &&
+                     (dynamic_cast<WidgetPromo*>(object) || dynamic_cast<WidgetRecommendation*>(object))))
+                    ++cards;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        const QImage filmed = bar->grab().toImage();
+        qApp->removeEventFilter(&counter);
+        EXPECT_EQ(counter.cards, 0);
+        for (int item = 0; item < bar->itemCount(); ++item)
+            EXPECT_FALSE(bar->pageWidget(item)->isVisible()) << item;
+
+        bar->pageAnimation().stop();
+        bar->jumpToPage(middle);
+        const QImage live = bar->grab().toImage();
+        ASSERT_EQ(filmed.size(), live.size());
+        int differing = 0;
+        for (int y = 0; y < live.height(); ++y)
+            for (int x = 0; x < live.width(); ++x)
+                differing += filmed.pixel(x, y) != live.pixel(x, y) ? 1 : 0;
+        EXPECT_LT(differing, live.width() * live.height() / 200);
+
+        bar->animateToPage(start + 1, 1000, QEasingCurve::Linear);
+        settle();
+        EXPECT_TRUE(bar->pageWidget(bar->currentIndex())->isVisible());
+        EXPECT_EQ(bar->pageWidget(bar->currentIndex())->geometry().left(),
+                  (900 - qRound(bar->pageSide())) / 2);
+    }
+}
+
 TEST_F(WidgetPromoBarTest, PositionSurvivesRebuildsWithNewInput) {
     show({promotion("A"), promotion("B"), promotion("C")}, {});
     bar->jumpToPage(32);

@@ -13,22 +13,23 @@
 WidgetAppProgressIndicator::WidgetAppProgressIndicator(QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
-    turn_.setStartValue(0.0);
-    turn_.setEndValue(1.0);
-    turn_.setDuration(1000);
-    turn_.setLoopCount(-1);
-    connect(&turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    frames_.setInterval(kFrameMs);
+    frames_.setTimerType(Qt::PreciseTimer);
+    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+    clock_.start();
 }
 
 // Turns only while shown: a hidden indicator would still wake the UI thread at every frame.
 void WidgetAppProgressIndicator::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (turn_.state() != QAbstractAnimation::Running)
-        turn_.start();
+    if (!frames_.isActive()) {
+        clock_.restart();
+        frames_.start();
+    }
 }
 
 void WidgetAppProgressIndicator::hideEvent(QHideEvent* event) {
-    turn_.stop();
+    frames_.stop();
     QWidget::hideEvent(event);
 }
 
@@ -49,7 +50,8 @@ WidgetAppProgressIndicator::Kind WidgetAppProgressIndicator::kind(QString* asset
 }
 
 double WidgetAppProgressIndicator::angle() const {
-    return 2 * std::numbers::pi * turn_.currentValue().toDouble();
+    // One turn a second.
+    return 2 * std::numbers::pi * double(clock_.elapsed() % 1000) / 1000.0;
 }
 
 QSize WidgetAppProgressIndicator::sizeHint() const {
@@ -58,8 +60,18 @@ QSize WidgetAppProgressIndicator::sizeHint() const {
     return {side, side};
 }
 
+void WidgetAppProgressIndicator::setGround(const QColor& ground) {
+    const bool opaque = ground.isValid() && ground.alpha() == 255;
+    ground_ = opaque ? ground : QColor();
+    setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    update();
+}
+
 void WidgetAppProgressIndicator::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (ground_.isValid())
+        p.fillRect(rect(), ground_);
     p.setRenderHint(QPainter::Antialiasing);
     QString path;
     switch (kind(&path)) {

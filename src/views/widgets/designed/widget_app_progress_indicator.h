@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QVariantAnimation>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 // The designed waiting indicator: the brand's preloader file when one is configured and was
@@ -15,6 +16,10 @@ public:
     static Kind kind(QString* assetPath = nullptr);
     double angle() const; // radians
 
+    // The solid colour the indicator sits on. With one, it paints that colour under the dots and
+    // counts as opaque, so a frame repaints the indicator alone instead of every view beneath it.
+    void setGround(const QColor& ground);
+
     QSize sizeHint() const override;
 
 protected:
@@ -25,5 +30,10 @@ protected:
 private:
     void paintDots(QPainter& painter);
 
-    QVariantAnimation turn_;
+    // Thirty frames a second: four dots make the same picture every quarter turn, so this is
+    // smooth to the eye at half the work of the animation clock's sixty.
+    static constexpr int kFrameMs = 33;
+    QTimer frames_;
+    QElapsedTimer clock_;
+    QColor ground_;
 };
