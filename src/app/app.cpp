@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "support/tools/json_exact.h"
 #include "views/dialogs/install_home_dialogs.h"
 
 #include "app/di.h"
@@ -122,7 +123,7 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList& arguments
         return std::nullopt;
     }
     try {
-        const auto json = nlohmann::ordered_json::parse(arguments.join(' ').toStdString());
+        const auto json = JsonExact::parsePlain(arguments.join(' ').toStdString());
         if (!json.is_object())
             throw std::invalid_argument("the arguments are JSON, but not a JSON object");
         const QString text = QString::fromStdString(json.dump());

@@ -1,4 +1,5 @@
 #include "app/app_assets.h"
+#include "support/tools/json_exact.h"
 
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
@@ -46,7 +47,7 @@ QCoro::Task<> ServiceAssets::_loadAssets() {
         if (!bytes)
             throw std::runtime_error("asset manifest not found: " + manifestKey.toStdString());
         if (!bytes->trimmed().isEmpty()) {
-            const auto json = nlohmann::ordered_json::parse(bytes->toStdString());
+            const auto json = JsonExact::parsePlain(bytes->toStdString());
             if (!json.is_object())
                 throw std::runtime_error("the asset manifest is not a JSON object");
             QHash<QString, QString> manifest;

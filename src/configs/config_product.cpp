@@ -1,4 +1,5 @@
 #include "configs/config_product.h"
+#include "support/tools/json_exact.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,9 +28,9 @@ void ConfigProduct::load() {
         addProblem("Config: settings file [" + path_ + "] cannot be read, defaults are used");
         return;
     }
-    nlohmann::json root;
+    nlohmann::ordered_json root;
     try {
-        root = nlohmann::json::parse(file.readAll().toStdString());
+        root = JsonExact::parsePlain(file.readAll().toStdString());
     } catch (const std::exception& error) {
         addProblem("Config: settings file [" + path_ +
                    "] is not valid JSON, defaults are used: " + QString::fromUtf8(error.what()));

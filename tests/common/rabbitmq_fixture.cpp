@@ -121,6 +121,17 @@ QMap<QString, int> RabbitMqFixture::connectionHeartbeats() {
     return heartbeats;
 }
 
+int RabbitMqFixture::consumerCount(const QString& queue) {
+    const QString listing =
+        run(QStringLiteral("rabbitmqctl"), {QStringLiteral("-q"), QStringLiteral("list_queues"),
+                                            QStringLiteral("name"), QStringLiteral("consumers")});
+    for (const QString& line : listing.split(QLatin1Char('\n'))) {
+        if (line.section(QLatin1Char('\t'), 0, 0).trimmed() == queue)
+            return line.section(QLatin1Char('\t'), 1, 1).trimmed().toInt();
+    }
+    return 0;
+}
+
 void RabbitMqFixture::closeConnection(const QString& connectionName) {
     const QString listing =
         run(QStringLiteral("rabbitmqctl"), {QStringLiteral("-q"), QStringLiteral("list_connections"),

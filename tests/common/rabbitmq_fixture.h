@@ -49,6 +49,8 @@ protected:
     void publish(const QString& queue, const QByteArray& body);
     // The broker's open connections: "connection_name" client property -> heartbeat in seconds.
     QMap<QString, int> connectionHeartbeats();
+    // Consumers the broker holds on the queue (none for a queue it does not know).
+    int consumerCount(const QString& queue);
     // Closes the connection that carries this name, as an operator would.
     void closeConnection(const QString& connectionName);
 

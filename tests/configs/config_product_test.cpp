@@ -35,11 +35,16 @@ TEST(ConfigProductTest, ReadsEveryKnownKey) {
 
 TEST(ConfigProductTest, BadFilesAndValuesFallBackToDefaultsWithoutLeakingValues) {
     struct Case {
-        const char* content;
+        QByteArray content;
         const char* problem;
     };
     const Case cases[] = {
         {"{not json", "is not valid JSON"},
+        // The parser's own report would quote what it last read.
+        {R"({"service_account_password": "hunter2-secret" "loki_password": "x"})", "is not valid JSON"},
+        {R"({"service_account_password": hunter2-secret})", "is not valid JSON"},
+        {R"({"service_account_password": "hunter2-secret", "x": )" + QByteArray(100000, '['),
+         "nesting deeper than 64 levels"},
         {"[1, 2]", "must hold a JSON object"},
         {R"({"auth_realm": 5})", "key[auth_realm] must be a text"},
         {R"({"terminals_url": "ftp://host"})", "key[terminals_url] is not an http(s) address"},
@@ -52,7 +57,8 @@ TEST(ConfigProductTest, BadFilesAndValuesFallBackToDefaultsWithoutLeakingValues)
         QTemporaryDir dir;
         ConfigProduct config(writeFile(dir, item.content));
         const QString problems = config.problems().join("\n");
-        EXPECT_TRUE(problems.contains(item.problem)) << item.content << " -> " << problems.toStdString();
+        EXPECT_TRUE(problems.contains(item.problem))
+            << item.content.left(80).toStdString() << " -> " << problems.toStdString();
         EXPECT_FALSE(problems.contains("hunter2")) << "a value reached the problem report";
         EXPECT_EQ(config.authRealm(), "master");
         EXPECT_EQ(config.terminalsUrl(), "");

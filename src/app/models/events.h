@@ -9,3 +9,8 @@ struct EventAppContextChanged {};
 struct EventDishImageLoaded {
     QString url;
 };
+
+// Posted when the pairing has been forgotten (a token refusal that survives the refresh, the debug
+// screen's reset, the status dialog's disconnect), after the link has been told to stop and the
+// order has left: the home screen opens the connect dialog.
+struct EventPairingCleared {};

@@ -33,6 +33,8 @@ QString AmqpService::randomConnectionName(const QString& baseName) {
 
 QCoro::Task<> AmqpService::connect() {
     auto self = shared_from_this();
+    if (disposed_)
+        co_return;
     AmqpDevLog::write(QStringLiteral(" [*] AMQP запрошено подключение client[%1] reconnectAttempt[%2] "
                                      "оставшийсяБюджет[%3]")
                           .arg(client_->identityHash())
@@ -41,6 +43,11 @@ QCoro::Task<> AmqpService::connect() {
     std::optional<AmqpError> failure;
     try {
         auto channel = co_await client_->channel();
+        if (disposed_) {
+            // Retired while connecting: the link it made is nobody's.
+            co_await client_->close();
+            co_return;
+        }
         onClientConnectedAndChannelCreated(std::move(channel));
     } catch (const AmqpError& error) {
         failure = error;
@@ -49,8 +56,23 @@ QCoro::Task<> AmqpService::connect() {
     } catch (...) {
         failure = AmqpError(AmqpErrorKind::other, QStringLiteral("unknown error"));
     }
-    if (failure)
+    if (failure && !disposed_)
         handleError(*failure);
+}
+
+QCoro::Task<> AmqpService::dispose() {
+    auto self = shared_from_this();
+    if (disposed_)
+        co_return;
+    disposed_ = true;
+    connectedCallback = nullptr;
+    disconnectedCallback = nullptr;
+    errorCallback = nullptr;
+    if (reconnectTimer_)
+        reconnectTimer_->cancel();
+    reconnectTimer_.reset();
+    channel_.reset();
+    co_await client_->close();
 }
 
 void AmqpService::onClientConnectedAndChannelCreated(std::shared_ptr<AmqpChannel> channel) {
@@ -67,6 +89,8 @@ void AmqpService::onClientConnectedAndChannelCreated(std::shared_ptr<AmqpChannel
 void AmqpService::handleError(const AmqpError& error) {
     // The owner's callback may drop its reference to this keeper.
     auto self = shared_from_this();
+    if (disposed_)
+        return;
     AmqpDevLog::write(QStringLiteral(" [*] Исключение AMQP ") + error.toString() +
                           QStringLiteral(" идетПереподключение[") + boolText(isReconnecting_) +
                           QStringLiteral("] оставшийсяБюджет[") + QString::number(reconnectBudget_) +
@@ -80,6 +104,8 @@ void AmqpService::handleError(const AmqpError& error) {
 
 QCoro::Task<> AmqpService::reconnect() {
     auto self = shared_from_this();
+    if (disposed_)
+        co_return;
     if (isReconnecting_) {
         AmqpDevLog::write(QStringLiteral(" [*] Переподключение уже выполняется, пропускаем"));
         co_return;
@@ -123,6 +149,8 @@ QCoro::Task<> AmqpService::reconnect() {
         // The next connect is due whatever went wrong while leaving the old link.
         AmqpDevLog::write(QStringLiteral(" [*] Исключение AMQP ") + QString::fromUtf8(error.what()), error);
     }
+    if (disposed_)
+        co_return;
     reconnectTimer_ = clock_->singleShot(client_->settings().reconnectWait, this, [this] {
         isReconnecting_ = false;
         fireAndForget(connect());

@@ -41,6 +41,11 @@ public:
     // The open channel, or none.
     const std::shared_ptr<AmqpChannel>& channel() const { return channel_; }
 
+    // Retires the keeper for good: no reconnect, no callback, the connection closed. A replaced
+    // keeper may still have steps under way; they end here instead of acting on the new link.
+    QCoro::Task<> dispose();
+    bool isDisposed() const { return disposed_; }
+
     int reconnectBudget() const { return reconnectBudget_; }
     bool isReconnecting() const { return isReconnecting_; }
     int reconnectAttempt() const { return reconnectAttempt_; }
@@ -62,4 +67,5 @@ private:
     int reconnectBudget_ = reconnectBudgetSize;
     bool isReconnecting_ = false;
     int reconnectAttempt_ = 0;
+    bool disposed_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/api/request.h"
 #include "app/models/errors.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "configs/config.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
@@ -46,7 +47,12 @@ bool ServiceAuth::isContainsToken() const {
 
 void ServiceAuth::clearApp() {
     clear();
-    di<ServicePayloads>()->clear();
+    // Not the payload alone: a display that kept its link and its order after forgetting its
+    // pairing would retry a queue that no longer exists and show a stale order.
+    if (ServiceRegistry::instance().isRegistered<ServiceTerminals>())
+        di<ServiceTerminals>()->unpair();
+    else
+        di<ServicePayloads>()->clear();
 }
 
 QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {

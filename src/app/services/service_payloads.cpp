@@ -1,4 +1,5 @@
 #include "app/services/service_payloads.h"
+#include "support/tools/json_exact.h"
 
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
@@ -9,7 +10,7 @@ void ServicePayloads::init() {
     if (!stored)
         return;
     try {
-        data_ = RootPayload::fromJson(nlohmann::ordered_json::parse(stored->toStdString()));
+        data_ = RootPayload::fromJson(JsonExact::parsePlain(stored->toStdString()));
     } catch (const std::exception& error) {
         logE("Stored payload cannot be read, the display starts unpaired", error);
     }

@@ -50,7 +50,7 @@ QString bodyForLog(const QByteArray& body) {
         QStringLiteral(R"re(("settings_pin"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\s]+))re"));
     QString text = QString::fromUtf8(body);
     text.replace(pin, QStringLiteral("\\1\"") + LoggerTools::credentialPlaceholder + QStringLiteral("\""));
-    return text;
+    return LoggerTools::bounded(text);
 }
 
 QString errorText(const std::exception_ptr& error) {
@@ -113,7 +113,11 @@ struct ServiceRabbit::State {
     qint64 lastReceivedAtNs = 0;
     std::optional<RabbitMQConfig> rabbitMqConfig;
     bool isRecovering = false;
+    // Consumers: a consumer's end counts only while it is the newest one.
     quint64 generation = 0;
+    // Links: every start and stop begins a new one, and the keeper callbacks, delayed set-up steps
+    // and consumers of an older link do nothing.
+    quint64 linkGeneration = 0;
     int recoverAttempt = 0;
     std::shared_ptr<ToolsClock::Timer> recoverRetryTimer;
     bool isDisposed = false;
@@ -149,6 +153,7 @@ struct ServiceRabbit::State {
         keeper->disconnectedCallback = nullptr;
         keeper->errorCallback = nullptr;
     }
+    bool isCurrentLink(quint64 link) const { return !isDisposed && linkGeneration == link; }
 };
 
 ServiceRabbit::ServiceRabbit()
@@ -230,26 +235,41 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
 
     state_->detachKeeper();
     state_->keeper = std::make_shared<AmqpService>(std::move(settings), state_->clock());
+    const quint64 link = ++state_->linkGeneration;
 
     auto completion = std::make_shared<StartCompletion>();
-    state_->keeper->connectedCallback = [this, completion] {
-        state_->clock()->singleShot(channelReadyDelay, &state_->guard, [this, completion] {
-            fireAndForget([](ServiceRabbit* rabbit, std::shared_ptr<StartCompletion> done) -> QCoro::Task<> {
+    const auto replaced = [completion] {
+        completion->complete(std::make_exception_ptr(
+            AmqpError(AmqpErrorKind::closed, QStringLiteral("the link was stopped or replaced"))));
+    };
+    state_->keeper->connectedCallback = [this, completion, link, replaced] {
+        state_->clock()->singleShot(channelReadyDelay, &state_->guard, [this, completion, link, replaced] {
+            // The channel-ready delay may outlive its link.
+            if (!state_->isCurrentLink(link)) {
+                replaced();
+                return;
+            }
+            fireAndForget([](ServiceRabbit* rabbit, std::shared_ptr<StartCompletion> done,
+                             quint64 link) -> QCoro::Task<> {
                 try {
-                    co_await rabbit->onConnected();
+                    co_await rabbit->onConnected(link);
                     done->complete();
                 } catch (...) {
                     done->complete(std::current_exception());
                 }
-            }(this, completion));
+            }(this, completion, link));
         });
     };
-    state_->keeper->disconnectedCallback = [this, completion] {
+    state_->keeper->disconnectedCallback = [this, completion, link, replaced] {
+        if (!state_->isCurrentLink(link))
+            return replaced();
         onDisconnected();
         if (!completion->isDone())
             completion->complete(std::make_exception_ptr(std::runtime_error("Отключено от AMQP сервера.")));
     };
-    state_->keeper->errorCallback = [this, completion](const AmqpError& error) {
+    state_->keeper->errorCallback = [this, completion, link, replaced](const AmqpError& error) {
+        if (!state_->isCurrentLink(link))
+            return replaced();
         onError(error);
         if (!completion->isDone())
             completion->complete(std::make_exception_ptr(error));
@@ -266,9 +286,14 @@ QCoro::Task<> ServiceRabbit::stopListen() {
     State::cancel(s.recoverRetryTimer);
     State::cancel(s.disconnectTimer);
     ++s.generation;
-    if (s.rabbitMqConfig && s.keeper) {
+    ++s.linkGeneration;
+    s.isConnected = false;
+    if (const auto keeper = s.keeper) {
+        // Retired, not only closed: a keeper left running would reconnect by itself and hand its
+        // link to whatever link is newest.
+        s.detachKeeper();
         try {
-            co_await s.keeper->client()->close();
+            co_await keeper->dispose();
         } catch (const std::exception& error) {
             logE(QStringLiteral("Rabbit stopListen: ошибка закрытия AMQP client"), error);
         }
@@ -281,7 +306,12 @@ void ServiceRabbit::prepareForFullReconnect() {
     state_->isContextResyncRunning = false;
 }
 
-QCoro::Task<> ServiceRabbit::onConnected() {
+QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
+    // Each wait below may outlive the link: what it made then belongs to nobody.
+    const auto ensureCurrent = [this, link] {
+        if (!state_->isCurrentLink(link))
+            throw AmqpError(AmqpErrorKind::closed, QStringLiteral("the link was stopped or replaced"));
+    };
     logI(QStringLiteral("Подключено к AMQP серверу. client: %1, channel: %2")
              .arg(state_->clientHash(), state_->channelHash()));
     di<ServiceConnectionHealth>()->markRabbitConnected();
@@ -299,6 +329,7 @@ QCoro::Task<> ServiceRabbit::onConnected() {
         if (!channel) {
             logI(QStringLiteral("Missing channel"));
             channel = co_await service->client()->channel();
+            ensureCurrent();
             logI(QStringLiteral("onChannel %1").arg(channel->identityHash()));
         }
         AmqpQueueOptions options;
@@ -306,8 +337,10 @@ QCoro::Task<> ServiceRabbit::onConnected() {
         options.durable = true;
         options.autoDelete = true;
         co_await channel->declareQueue(queue, options);
+        ensureCurrent();
         logI(QStringLiteral("onQueue Channel %1 name %2").arg(channel->identityHash()).arg(queue));
         auto newConsumer = co_await channel->consume(queue, queue, true);
+        ensureCurrent();
         const quint64 consumerGeneration = ++state_->generation;
         logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(channel->identityHash()).arg(queue));
 
@@ -393,6 +426,10 @@ void ServiceRabbit::onError(const AmqpError& error) {
 
 void ServiceRabbit::scheduleRecoverFromDisconnect() {
     if (state_->isDisposed || state_->isReconnectInFlight())
+        return;
+    // A recovery under way or its back-off decides when the next attempt comes; the errors of a
+    // broken link must not add attempts of their own.
+    if (state_->isRecovering || (state_->recoverRetryTimer && state_->recoverRetryTimer->isActive()))
         return;
     State::cancel(state_->disconnectTimer);
     state_->disconnectTimer = state_->clock()->singleShot(disconnectRecoveryDelay, &state_->guard, [this] {
@@ -528,13 +565,13 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
                         .arg(timeText(state_->prevCreatedAt), contextTerminal));
 
             state_->prevCreatedAt = created;
-            logI(QStringLiteral(
-                     "Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] orderId[%4] "
-                     "orderNumber[%5]")
-                     .arg(timeText(created), orNull(context.currentIikoScreen),
-                          context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
-                          context.order ? context.order->id : QStringLiteral("null"),
-                          context.order ? orNull(context.order->number) : QStringLiteral("null")));
+            logI(LoggerTools::bounded(
+                QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] "
+                               "orderId[%4] orderNumber[%5]")
+                    .arg(timeText(created), orNull(context.currentIikoScreen),
+                         context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
+                         context.order ? context.order->id : QStringLiteral("null"),
+                         context.order ? orNull(context.order->number) : QStringLiteral("null"))));
             di<ServiceAppContext>()->setContext(context);
             terminals->updateSubscribedAt();
             health->markContextUpdated(created);

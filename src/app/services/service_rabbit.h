@@ -37,7 +37,7 @@ public:
     QCoro::Task<> onDispose();
 
     // The keeper's callbacks: channel ready (after the settling delay), link closed, error.
-    QCoro::Task<> onConnected();
+    QCoro::Task<> onConnected(quint64 link);
     void onDisconnected();
     void onError(const AmqpError& error);
 

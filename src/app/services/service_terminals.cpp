@@ -4,6 +4,7 @@
 #include "app/api/terminals_rest_client.h"
 #include "app/models/app_context.h"
 #include "app/models/errors.h"
+#include "app/models/events.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_device.h"
@@ -16,6 +17,7 @@
 #include "support/tools/json_exact.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_clock.h"
+#include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 
 #include <QCoroFuture>
@@ -537,6 +539,26 @@ void ServiceTerminals::clear() {
     cancelTimer();
     state_->lastPingTaskId.reset();
     state_->firstTimerErrorAt.reset();
+}
+
+void ServiceTerminals::unpair() {
+    logI(QStringLiteral("Сопряжение забыто: подписка и связь с брокером остановлены, заказ убран с экрана"));
+    di<ServicePayloads>()->clear();
+    clear();
+    if (state_->rabbitLink) {
+        if (state_->rabbitLink->stopListen)
+            fireAndForget(state_->rabbitLink->stopListen());
+    } else if (ServiceRegistry::instance().isRegistered<ServiceRabbit>()) {
+        fireAndForget(di<ServiceRabbit>()->stopListen());
+    }
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ServiceAppContext>())
+        di<ServiceAppContext>()->clear();
+    if (registry.isRegistered<ToolsEventBus>()) {
+        const auto bus = di<ToolsEventBus>();
+        bus->post(EventAppContextChanged{});
+        bus->post(EventPairingCleared{});
+    }
 }
 
 void ServiceTerminals::onDispose() {

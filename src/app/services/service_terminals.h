@@ -28,6 +28,7 @@ public:
     // What the session needs of the broker intake; by default the registered ServiceRabbit.
     struct RabbitLink {
         std::function<QCoro::Task<>(RabbitMQConfig)> startListen;
+        std::function<QCoro::Task<>()> stopListen; // may be left empty
         std::function<void()> prepareForFullReconnect;
         std::function<bool()> isConnected;
     };
@@ -62,6 +63,10 @@ public:
     QString getSettingsPin() const;
     bool isOperational() const;
     void clear();
+    // Forgets the pairing and everything that follows from it: the payload and the connect answer
+    // go, the subscription timer and the broker link stop, the order leaves the screen, and
+    // `EventPairingCleared` tells the views.
+    void unpair();
     void onDispose();
 
     // Renewal threshold in minutes: 0.75 of the session timeout, halves rounded away from zero.

@@ -1,4 +1,5 @@
 #include "support/debug/screen_logs_items.h"
+#include "support/tools/json_exact.h"
 
 #include "support/libs/logger/log.h"
 
@@ -111,10 +112,11 @@ std::optional<nlohmann::ordered_json> ItemRequest::tryParseJson(const QString& t
     if (text.isEmpty())
         return std::nullopt;
     const auto parsed = [](const QString& candidate) -> std::optional<nlohmann::ordered_json> {
-        auto json = nlohmann::ordered_json::parse(candidate.toStdString(), nullptr, false);
-        if (json.is_discarded())
+        try {
+            return JsonExact::parsePlain(candidate.toStdString());
+        } catch (const JsonExact::ParseError&) {
             return std::nullopt;
-        return json;
+        }
     };
     if (auto json = parsed(text))
         return json;

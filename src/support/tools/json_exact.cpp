@@ -10,23 +10,31 @@ namespace {
 
 constexpr std::uint64_t kRawNumberSubtype = 0x6e756d; // "num"
 
-// Builds the DOM like nlohmann's own parser, but keeps the text of every non-integer number.
+[[noreturn]] void tooDeep() {
+    throw JsonExact::ParseError("nesting deeper than " + std::to_string(JsonExact::kMaxDepth) + " levels");
+}
+
+// Builds the DOM like nlohmann's own parser, but keeps the text of every non-integer number (unless
+// told to read them as doubles) and refuses nesting deeper than the bound.
 class ExactDomBuilder {
 public:
-    explicit ExactDomBuilder(ordered_json& root)
-        : root_(root) {}
+    ExactDomBuilder(ordered_json& root, bool exactNumbers)
+        : root_(root)
+        , exactNumbers_(exactNumbers) {}
 
     bool null() { return put(nullptr); }
     bool boolean(bool value) { return put(value); }
     bool number_integer(ordered_json::number_integer_t value) { return put(value); }
     bool number_unsigned(ordered_json::number_unsigned_t value) { return put(value); }
-    bool number_float(ordered_json::number_float_t, const std::string& raw) {
-        return put(JsonExact::rawNumber(raw));
+    bool number_float(ordered_json::number_float_t value, const std::string& raw) {
+        return exactNumbers_ ? put(JsonExact::rawNumber(raw)) : put(value);
     }
     bool string(std::string& value) { return put(std::move(value)); }
     bool binary(ordered_json::binary_t& value) { return put(ordered_json::binary(std::move(value))); }
 
     bool start_object(std::size_t) {
+        if (stack_.size() >= JsonExact::kMaxDepth)
+            tooDeep();
         stack_.push_back(put(ordered_json::object()));
         return true;
     }
@@ -40,6 +48,8 @@ public:
         return true;
     }
     bool start_array(std::size_t) {
+        if (stack_.size() >= JsonExact::kMaxDepth)
+            tooDeep();
         stack_.push_back(put(ordered_json::array()));
         return true;
     }
@@ -69,6 +79,7 @@ private:
     }
 
     ordered_json& root_;
+    bool exactNumbers_;
     std::vector<ordered_json*> stack_;
     ordered_json* pendingKey_ = nullptr;
 };
@@ -123,15 +134,38 @@ void dumpTo(std::string& out, const ordered_json& value, int indent, int depth) 
 
 namespace JsonExact {
 
-ordered_json parse(const std::string& text) {
+namespace {
+ordered_json parseWith(const std::string& text, bool exactNumbers) {
     ordered_json root;
-    ExactDomBuilder builder(root);
+    ExactDomBuilder builder(root, exactNumbers);
     try {
         ordered_json::sax_parse(text, &builder);
     } catch (const nlohmann::json::exception& error) {
-        throw ParseError(error.what());
+        throw ParseError(withoutExcerpt(error.what()));
     }
     return root;
+}
+} // namespace
+
+ordered_json parse(const std::string& text) {
+    return parseWith(text, true);
+}
+
+ordered_json parsePlain(const std::string& text) {
+    return parseWith(text, false);
+}
+
+std::string withoutExcerpt(const std::string& description) {
+    // nlohmann quotes the input after "last read: '" (syntax errors) or "parsing '" (number
+    // overflow) and may add what it expected; both run to the end of its text, so the text is cut
+    // there (a quoted excerpt can itself hold anything, "; expected" included).
+    std::string result = description;
+    for (const char* marker : {"; last read: '", " parsing '"}) {
+        const auto at = result.find(marker);
+        if (at != std::string::npos)
+            result.erase(at);
+    }
+    return result;
 }
 
 ordered_json rawNumber(std::string text) {

@@ -10,14 +10,26 @@
 // number, and `dump` writes it back verbatim.
 namespace JsonExact {
 
-// Text that is no JSON, or a number too large for any double (nlohmann refuses those).
+// Text that is no JSON, a number too large for any double (nlohmann refuses those), or nesting
+// deeper than `kMaxDepth`. Its text gives the position and the cause, never an excerpt of the
+// input: the documents read here can hold passwords and tokens.
 class ParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws ParseError with nlohmann's description (position and cause).
+// Deepest nesting of arrays and objects accepted from outside. Every document we read is a few
+// levels deep; the bound keeps the recursive walks over a value (copy, compare, dump, decode
+// errors) off the end of the stack, whoever sent it.
+constexpr std::size_t kMaxDepth = 64;
+
+// Throws ParseError.
 nlohmann::ordered_json parse(const std::string& text);
+// The same reader and limits, with non-integer numbers as plain doubles (for documents whose
+// readers take them as such: settings, manifests, stored payloads).
+nlohmann::ordered_json parsePlain(const std::string& text);
+// nlohmann's description of a parse failure without the excerpt of the input it quotes.
+std::string withoutExcerpt(const std::string& description);
 
 // A number node holding `text` verbatim (the caller vouches that it is a JSON number).
 nlohmann::ordered_json rawNumber(std::string text);

@@ -14,6 +14,7 @@
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
+#include "support/ui/tools_navigator.h"
 #include "views/debug/zorvan_debug_overlay.h"
 #include "views/home/home_bootstrap.h"
 #include "views/home/widget_anonym.h"
@@ -22,9 +23,11 @@
 #include "views/order/dialog_payment.h"
 #include "views/order/widget_order.h"
 #include "views/promo/widget_promo_bar.h"
+#include "views/service/dialog_connect.h"
 #include "views/widgets/designed/widget_app_scaffold.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 std::function<void()>& firstFrameHook() {
@@ -130,6 +133,16 @@ void ScreenHome::mount() {
         [this](const EventDesignUpdate&) { ext::redrawIfMounted(this, [this] { redraw(); }); });
     contextSubscription_ = bus->subscribe<EventAppContextChanged>(
         [this](const EventAppContextChanged&) { ext::redrawIfMounted(this, [this] { redraw(); }); });
+    // Unpaired ground: the start-up check opens the connect dialog, unless the flow that forgot
+    // the pairing opens one itself (it does so at once; this waits a turn of the loop).
+    pairingSubscription_ = bus->subscribe<EventPairingCleared>([this](const EventPairingCleared&) {
+        QTimer::singleShot(0, this, [this] {
+            if (!mounted_ || DialogConnect::isAnyOpen())
+                return;
+            di<ToolsNavigator>()->clearBackStack(this);
+            fireAndForget(checkConfig());
+        });
+    });
 }
 
 void ScreenHome::unmount() {
@@ -144,8 +157,11 @@ void ScreenHome::unmount() {
         designSubscription_->unsubscribe();
     if (contextSubscription_)
         contextSubscription_->unsubscribe();
+    if (pairingSubscription_)
+        pairingSubscription_->unsubscribe();
     designSubscription_.reset();
     contextSubscription_.reset();
+    pairingSubscription_.reset();
 }
 
 void ScreenHome::redraw() {

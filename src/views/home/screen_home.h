@@ -89,6 +89,7 @@ private:
     int scaleListenerId_ = 0;
     std::shared_ptr<EventBusSubscriberBase> designSubscription_;
     std::shared_ptr<EventBusSubscriberBase> contextSubscription_;
+    std::shared_ptr<EventBusSubscriberBase> pairingSubscription_;
 
     WidgetIdle* idle_;
     WidgetAppScaffold* scaffold_;

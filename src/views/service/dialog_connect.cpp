@@ -83,6 +83,7 @@ QCoro::Task<QVariant> DialogConnect::open(QWidget* context, bool isCancelable) {
 
 DialogConnect::DialogConnect(QWidget* parent)
     : QWidget(parent) {
+    ++liveCount_;
     layout_ = new QVBoxLayout(this);
     build();
     auto scale = di<ServiceDisplayScale>();
@@ -93,6 +94,7 @@ DialogConnect::DialogConnect(QWidget* parent)
 }
 
 DialogConnect::~DialogConnect() {
+    --liveCount_;
     if (auto scale = scale_.lock())
         scale->removeListener(scaleListenerId_);
     if (designSubscription_)

@@ -26,12 +26,18 @@ struct DialogConnectState {
 // Pairs an unpaired display with its POS terminal: the staff type the code shown by the POS
 // plugin, confirm the restaurant it names, and the display registers and subscribes.
 class DialogConnect : public QWidget {
+    static inline int liveCount_ = 0;
+
 public:
     // Opens the dialog (route "connect") and completes when it closes.
     static QCoro::Task<QVariant> open(QWidget* context, bool isCancelable);
 
     explicit DialogConnect(QWidget* parent = nullptr);
     ~DialogConnect() override;
+
+    // Whether a connect dialog exists anywhere: flows that reach unpaired ground open one only
+    // when none is there.
+    static bool isAnyOpen() { return liveCount_ > 0; }
 
     // The route this content is shown in; the dialog counts as shown while it is open.
     void attach(NavigatorRoute* route) { route_ = route; }

@@ -86,9 +86,7 @@ QCoro::Task<> DialogStatus::onButtonTap() {
     const QVariant answer = co_await alert->show(root);
     if (!root || !root->isVisible() || !isTrueText(answer))
         co_return;
-    di<ServicePayloads>()->clear();
-    di<ServiceTerminals>()->clear();
-    di<ServiceAppContext>()->clear();
+    di<ServiceTerminals>()->unpair();
     navigator->clearBackStack(root);
     co_await DialogConnect::open(root, false);
 }

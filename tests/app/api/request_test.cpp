@@ -2,12 +2,16 @@
 #include "app/api/request.h"
 #include "app/api/terminals_rest_client.h"
 #include "app/models/errors.h"
+#include "app/models/events.h"
+#include "app/services/service_app_context.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "common/await_task.h"
 #include "common/backend_fixture.h"
 #include "configs/config.h"
 #include "support/libs/error_reporting/sentry_error_reporter.h"
+#include "support/tools/tools_event_bus.h"
 
 #include <QTcpServer>
 
@@ -80,10 +84,31 @@ TEST_F(AppRequestTest, UnauthorizedReachingTheRequestLogsOutOnlyWhenTheRuleIsOn)
         options.extra.insert("ignoreTokenError", true);
         co_return (co_await di<TerminalsRestClient>()->httpClient().fetch(options)).statusCode;
     };
+    // The link to the broker, as the terminal session drives it.
+    int linkStops = 0;
+    di<ServiceTerminals>()->setRabbitLink({
+        .startListen = [](RabbitMQConfig) -> QCoro::Task<> { co_return; },
+        .stopListen = [&linkStops]() -> QCoro::Task<> {
+            ++linkStops;
+            co_return;
+        },
+        .prepareForFullReconnect = [] {},
+        .isConnected = [] { return true; },
+    });
+    int pairingCleared = 0;
+    const auto subscription = di<ToolsEventBus>()->subscribe<EventPairingCleared>(
+        [&](const EventPairingCleared&) { ++pairingCleared; });
     for (const bool autoCatch : {false, true}) {
         SCOPED_TRACE(autoCatch);
         signIn();
         di<ServicePayloads>()->setData(samplePayload());
+        di<ServiceTerminals>()->setData(ConnectResponse::fromJson(ordered_json::parse(
+            R"({"id": "c", "number": 1, "config": {}, "attributes": [], "tasks": [],
+                "rabbit_mq_config": {"host": "127.0.0.1", "port": "5672", "vhost": "/", "user": "u",
+                                     "password": "p"}})")));
+        di<ServiceAppContext>()->setContext(AppContext{});
+        linkStops = 0;
+        pairingCleared = 0;
         backend.answerNext("GET", "^/api/v1/tasks/", {401, R"({"detail":"Not authenticated"})"});
         alerts->alerts.clear();
 
@@ -93,9 +118,15 @@ TEST_F(AppRequestTest, UnauthorizedReachingTheRequestLogsOutOnlyWhenTheRuleIsOn)
         EXPECT_EQ(details.exception->response.statusCode, 401);
         EXPECT_EQ(di<ServiceAuth>()->authData().has_value(), !autoCatch);
         EXPECT_EQ(di<ServicePayloads>()->data().has_value(), !autoCatch);
+        // Forgetting the pairing stops the link and takes the order off the screen.
+        EXPECT_EQ(di<ServiceTerminals>()->connectData().has_value(), !autoCatch);
+        EXPECT_EQ(di<ServiceAppContext>()->context() != nullptr, !autoCatch);
+        EXPECT_EQ(linkStops, autoCatch ? 1 : 0);
+        EXPECT_EQ(pairingCleared, autoCatch ? 1 : 0);
         ASSERT_FALSE(alerts->alerts.isEmpty());
         EXPECT_EQ(alerts->alerts.first().first == "Не удалось войти в аккаунт", autoCatch);
     }
+    subscription->unsubscribe();
 }
 
 TEST_F(AppRequestTest, DefaultDisplaysShowTheMappedTextsWithTechnicalDetail) {

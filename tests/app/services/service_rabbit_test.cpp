@@ -1,4 +1,5 @@
 #include "app/services/service_rabbit.h"
+#include "support/libs/logger/logger_tools.h"
 
 #include "app/models/payload.h"
 #include "app/models/rabbit.h"
@@ -250,6 +251,8 @@ TEST_F(ServiceRabbitTest, BodiesThatDoNotDecodeAreCountedAndKeepTheContext) {
         QByteArray(contextMessage("x")).replace("\"Down\"", "\"Sideways\""),
         QByteArray(contextMessage("x", at(10, 0, 0))).replace("2024-03-01T10:00:00.000", "yesterday"),
         R"({"method":"update_config","data":{"terminal_id":"display-1"}})",
+        // Anyone who can publish to the queue: nesting deep enough to overflow any recursive walk.
+        QByteArray(contextMessage("x")).replace("\"x\"", QByteArray(100'000, '[') + QByteArray(100'000, ']')),
     };
     for (const auto& body : bodies)
         rabbit->onMessage(body);
@@ -261,6 +264,10 @@ TEST_F(ServiceRabbitTest, BodiesThatDoNotDecodeAreCountedAndKeepTheContext) {
     EXPECT_TRUE(logged("Failed decode payload [not json {]  ERROR: "));
     EXPECT_EQ(reporter->errors.size(), bodies.size());
     EXPECT_TRUE(healthSummary().contains(QString("ошибкиДекодированияRabbit[%1]").arg(bodies.size())));
+    // Large bodies reach the log cut to a bound, with their length noted.
+    EXPECT_TRUE(logged("characters in all]"));
+    for (const QString& line : logLines())
+        EXPECT_LT(line.size(), LoggerTools::bodyLimit + 400) << line.left(200).toStdString();
 }
 
 TEST_F(ServiceRabbitTest, FailedRecoveryRetriesWithGrowingBackOff) {
@@ -325,6 +332,7 @@ protected:
         config.password = "guest";
         bool done = false;
         std::exception_ptr failure;
+        const qsizetype connectedBefore = amqpLinesWith("Connected").size();
         fireAndForget([](ServiceRabbit* rabbit, RabbitMQConfig config, bool& done,
                          std::exception_ptr& failure) -> QCoro::Task<> {
             try {
@@ -334,8 +342,11 @@ protected:
             }
             done = true;
         }(rabbit.get(), config, done, failure));
-        ASSERT_TRUE(pumpUntil(
-            [&] { return logged("Rabbit startListen запрошен") && !amqpLinesWith("Connected").isEmpty(); }));
+        // A later start waits for its own keeper's connection, not an earlier one's.
+        ASSERT_TRUE(pumpUntil([&] {
+            return logged("Rabbit startListen запрошен") &&
+                   amqpLinesWith("Connected").size() > connectedBefore;
+        }));
         clock->advance(2s);
         ASSERT_TRUE(pumpUntil([&] { return done; }));
         ASSERT_FALSE(failure);
@@ -392,4 +403,62 @@ TEST_F(ServiceRabbitBrokerTest, ClosedConnectionRecoversAfterTheDelayAndResyncsO
     }));
     EXPECT_TRUE(rabbit->isConnected());
     EXPECT_FALSE(rabbit->isContextResyncRequired());
+}
+
+// Stopping retires the link for good: its keeper does not reconnect by itself, no consumer is left
+// on the queue, and a delayed set-up step of the stopped link does nothing.
+TEST_F(ServiceRabbitBrokerTest, StoppedLinkLeavesNoConnectionNoConsumerAndNoRecovery) {
+    start();
+    const QString name = rabbit->connectionName();
+    ASSERT_TRUE(
+        pumpUntil([&] { return consumerCount(queue) == 1 && connectionHeartbeats().contains(name); }));
+
+    test::await(rabbit->stopListen());
+    // Well past the keeper's reconnect wait and the recovery delays.
+    for (int i = 0; i < 20; ++i) {
+        clock->advance(1s);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !connectionHeartbeats().contains(name); }));
+    EXPECT_EQ(consumerCount(queue), 0);
+    EXPECT_FALSE(rabbit->isConnected());
+    EXPECT_TRUE(reconnects.isEmpty()) << reconnects.join(", ").toStdString();
+
+    // A new start after the stop ends with exactly one consumer again.
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
+    publish(queue, contextMessage("after restart", std::nullopt, terminal));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* context = di<ServiceAppContext>()->context();
+        return context && context->currentIikoScreen == "after restart";
+    }));
+}
+
+// A link replaced while its channel-ready delay runs: the old delay passes without setting up
+// anything on the new link, and the queue ends with exactly one consumer.
+TEST_F(ServiceRabbitBrokerTest, ReplacedLinkEndsWithExactlyOneConsumer) {
+    start();
+    const QString first = rabbit->connectionName();
+    // The broker drops the connection; the keeper reconnects and its channel-ready delay starts.
+    closeConnection(first);
+    ASSERT_TRUE(pumpUntil([&] { return logged("An error occurred: "); }));
+    // Meanwhile the terminal session starts a new link.
+    start();
+    for (int i = 0; i < 10; ++i) {
+        clock->advance(1s);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
+    for (int i = 0; i < 10; ++i) {
+        clock->advance(1s);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(consumerCount(queue), 1);
+    EXPECT_FALSE(logged("Missing channel"));
+    EXPECT_FALSE(logged("attempt to reuse consumer tag"));
+    publish(queue, contextMessage("one consumer", std::nullopt, terminal));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* context = di<ServiceAppContext>()->context();
+        return context && context->currentIikoScreen == "one consumer";
+    }));
 }

@@ -55,6 +55,84 @@ TEST(JsonExactTest, SyntaxErrorsThrow) {
         EXPECT_THROW(JsonExact::parse(text), JsonExact::ParseError) << text;
 }
 
+TEST(JsonExactTest, NestingDeeperThanTheBoundIsRefusedWithoutCrashing) {
+    const auto arrays = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto objects = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += i + 1 < depth ? R"({"a":)" : "{";
+        for (std::size_t i = 0; i < depth; ++i)
+            text += '}';
+        return text;
+    };
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {arrays(JsonExact::kMaxDepth), true},
+        {objects(JsonExact::kMaxDepth), true},
+        {arrays(JsonExact::kMaxDepth + 1), false},
+        {objects(JsonExact::kMaxDepth + 1), false},
+        // Deep enough to overflow the stack of any recursive walk over the value.
+        {R"({"order":{"number":)" + arrays(200'000) + "}}", false},
+        {std::string(200'000, '['), false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.text.substr(0, 40));
+        for (const auto parse : {&JsonExact::parse, &JsonExact::parsePlain}) {
+            if (item.accepted) {
+                EXPECT_NO_THROW(parse(item.text));
+            } else {
+                try {
+                    parse(item.text);
+                    ADD_FAILURE() << "accepted";
+                } catch (const JsonExact::ParseError& error) {
+                    EXPECT_TRUE(std::string(error.what()).find("nesting deeper than 64 levels") !=
+                                    std::string::npos ||
+                                item.text.find(']') == std::string::npos)
+                        << error.what();
+                }
+            }
+        }
+    }
+}
+
+// The documents read here hold passwords and tokens: a parse error tells where and why, and never
+// quotes what it read.
+TEST(JsonExactTest, ParseErrorsNeverQuoteTheInput) {
+    for (const char* text :
+         {R"({"password": "hunter2-secret" "token": 1})", R"({"token": hunter2-secret})",
+          R"(["hunter2-secret", tru)", R"({"pin": 1e999999, "x": "hunter2-secret"})",
+          R"({"access_token": "hunter2-secret)", "hunter2-secret", "{\"a\": \"hunter2-secret\n\"}"}) {
+        for (const auto parse : {&JsonExact::parse, &JsonExact::parsePlain}) {
+            try {
+                parse(text);
+                ADD_FAILURE() << "accepted " << text;
+            } catch (const JsonExact::ParseError& error) {
+                const std::string what = error.what();
+                EXPECT_EQ(what.find("hunter2"), std::string::npos) << what;
+                EXPECT_TRUE(what.find("parse error") != std::string::npos ||
+                            what.find("number overflow") != std::string::npos)
+                    << what;
+            }
+        }
+    }
+    EXPECT_EQ(JsonExact::withoutExcerpt("[json.exception.parse_error.101] parse error at line 1, column 9: "
+                                        "syntax error while parsing value - invalid literal; last read: "
+                                        "'hunter2'; expected end of input"),
+              "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error while parsing "
+              "value - invalid literal");
+}
+
+TEST(JsonExactTest, PlainReadingGivesDoublesUnderTheSameRules) {
+    const auto json = JsonExact::parsePlain(R"({"b": 1.5, "a": [2, "x"]})");
+    EXPECT_TRUE(json["b"].is_number_float());
+    EXPECT_EQ(json["b"].get<double>(), 1.5);
+    EXPECT_EQ(json.begin().key(), "b");
+    EXPECT_THROW(JsonExact::parsePlain("{} x"), JsonExact::ParseError);
+}
+
 TEST(JsonExactTest, OrdinaryDoublesUseTheirShortestText) {
     ordered_json json = {{"a", 0.1}, {"b", 1e21}, {"c", 5.0}};
     EXPECT_EQ(JsonExact::numberText(json["a"]), "0.1");

@@ -125,7 +125,7 @@ TEST_F(ScreenHomeTest, StopsListeningWhenTakenDown) {
     show();
     const auto subscribers = di<ToolsEventBus>()->subscriberCount();
     root.reset();
-    EXPECT_EQ(di<ToolsEventBus>()->subscriberCount(), subscribers - 2);
+    EXPECT_EQ(di<ToolsEventBus>()->subscriberCount(), subscribers - 3);
     setContext(kIdle); // no screen left to redraw: nothing happens
 }
 

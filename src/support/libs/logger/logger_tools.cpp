@@ -5,5 +5,11 @@ QString LoggerTools::modifyLogMessage(const QString& message) {
         if (message.contains(entry, Qt::CaseInsensitive))
             return QStringLiteral("HIDED BY LoggerTools.collapseLogsWithThisText key[") + entry + ']';
     }
-    return message;
+    return bounded(message, lineLimit);
+}
+
+QString LoggerTools::bounded(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    return text.left(limit) + QStringLiteral("… [cut: %1 characters in all]").arg(text.size());
 }

@@ -2,6 +2,7 @@
 
 #include "support/app/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "support/libs/logger/logger_tools.h"
 #include "support/libs/rest/credential_mask.h"
 #include "support/libs/rest/slow_requests.h"
 #include "support/tools/json_exact.h"
@@ -31,8 +32,8 @@ QString requestBodyText(const RequestOptions& options) {
         return QStringLiteral("null");
     const auto masked = CredentialMask::maskJson(*options.data);
     if (masked.is_string())
-        return QString::fromStdString(masked.get<std::string>());
-    return QString::fromStdString(JsonExact::dump(masked));
+        return LoggerTools::bounded(QString::fromStdString(masked.get<std::string>()));
+    return LoggerTools::bounded(QString::fromStdString(JsonExact::dump(masked)));
 }
 
 // The plain text form of a value as the log viewer expects it for anything that is not an object.
@@ -64,11 +65,11 @@ QString methodAndUrl(const RequestOptions& options) {
 QString CompactLogInterceptor::responseBodyText(const nlohmann::ordered_json& body) {
     const auto masked = CredentialMask::maskJson(body);
     if (masked.is_object())
-        return QString::fromStdString(JsonExact::dump(masked));
+        return LoggerTools::bounded(QString::fromStdString(JsonExact::dump(masked)));
     if (masked.is_array() && !masked.empty() &&
         std::all_of(masked.begin(), masked.end(), [](const auto& item) { return item.is_object(); }))
-        return QString::fromStdString(JsonExact::dump(masked));
-    return plainText(masked);
+        return LoggerTools::bounded(QString::fromStdString(JsonExact::dump(masked)));
+    return LoggerTools::bounded(plainText(masked));
 }
 
 QString CompactLogInterceptor::responseHeadersText(const HttpResponse& response) {

@@ -171,6 +171,21 @@ TEST(LoggerToolsTest, ModifyLogMessage) {
     LoggerTools::hideLogsWithThisText.clear();
 }
 
+TEST_F(LevelCallsTest, EveryLineIsCutToTheBoundWithItsLengthNoted) {
+    const QString huge = QStringLiteral("x").repeated(1'000'000);
+    logI(huge);
+    logE(QStringLiteral("short"), LogError("bad"));
+    const QStringList lines = cachedLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_LT(lines[0].size(), LoggerTools::lineLimit + 200);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("… [cut: 1000000 characters in all]")))
+        << lines[0].right(80).toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("short  ERROR: bad"))) << lines[1].toStdString();
+    EXPECT_EQ(LoggerTools::bounded(QStringLiteral("abcdef"), 3),
+              QStringLiteral("abc… [cut: 6 characters in all]"));
+    EXPECT_EQ(LoggerTools::bounded(QStringLiteral("abc"), 3), QStringLiteral("abc"));
+}
+
 TEST_F(LoggerFixture, CallsWithoutLoggerAreDroppedQuietly) {
     ServiceRegistry::instance().reset();
     EXPECT_NO_THROW({

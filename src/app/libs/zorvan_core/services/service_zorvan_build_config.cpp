@@ -1,14 +1,15 @@
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
+#include "support/tools/json_exact.h"
 
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/libs/zorvan_core/tools/fonts_loader.h"
-#include "support/libs/rest/plain_http.h"
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 #include "configs/config.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log_level.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/logger/logger_tools.h"
+#include "support/libs/rest/plain_http.h"
 #include "support/tools/asset_bundle.h"
 
 #include <QFile>
@@ -129,7 +130,7 @@ QCoro::Task<bool> ServiceZorvanBuildConfig::initFromFile() {
             throw std::runtime_error("asset is not UTF-8: " + assetKey.toStdString());
         logLine(QString::fromUtf8("[ServiceZorvanBuildConfig.initFromFile] текст файла[") +
                 maskCredentials(text) + QLatin1Char(']'));
-        const Json json = Json::parse(text.toStdString());
+        const Json json = JsonExact::parsePlain(text.toStdString());
         if (!json.is_object())
             throw std::runtime_error("the build configuration is not a JSON object");
         setBuildConfig(BuildConfig::fromJson(json));
@@ -185,7 +186,7 @@ QCoro::Task<Json> ServiceZorvanBuildConfig::fetchDocument(QString secret, QStrin
                                      .arg(response.statusCode)
                                      .arg(response.reasonPhrase)
                                      .toStdString());
-    co_return Json::parse(response.body.toStdString());
+    co_return JsonExact::parsePlain(response.body.toStdString());
 }
 
 QCoro::Task<BuildConfig> ServiceZorvanBuildConfig::fetchFromBackEnd(QString secret, QString address) {

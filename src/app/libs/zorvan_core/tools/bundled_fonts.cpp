@@ -1,4 +1,5 @@
 #include "app/libs/zorvan_core/tools/bundled_fonts.h"
+#include "support/tools/json_exact.h"
 
 #include "app/libs/zorvan_core/tools/fonts_loader.h"
 #include "support/libs/logger/log.h"
@@ -20,7 +21,7 @@ QStringList BundledFonts::registerAll() {
         return registered;
     }
     try {
-        const Json manifest = Json::parse(manifestBytes->toStdString());
+        const Json manifest = JsonExact::parsePlain(manifestBytes->toStdString());
         for (const Json& entry : manifest) {
             const QString family = QString::fromStdString(entry.at("family").get<std::string>());
             QStringList actualFamilies;

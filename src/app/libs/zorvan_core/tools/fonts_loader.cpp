@@ -1,4 +1,5 @@
 #include "app/libs/zorvan_core/tools/fonts_loader.h"
+#include "support/tools/json_exact.h"
 
 #include "app/libs/zorvan_core/tools/zorvan_toolkit.h"
 #include "support/libs/logger/log.h"
@@ -175,7 +176,7 @@ QCoro::Task<Json> FontsLoader::_getFontManifest() {
     const auto bytes = AssetBundle::load(fontManifestKey);
     if (!bytes)
         throw std::runtime_error("font manifest not found: " + fontManifestKey.toStdString());
-    Json manifest = Json::parse(bytes->toStdString());
+    Json manifest = JsonExact::parsePlain(bytes->toStdString());
     if (!manifest.is_array())
         throw std::runtime_error("the font manifest is not a list");
     co_return manifest;
