@@ -10,11 +10,13 @@
 #include "common/app_fixture.h"
 #include "common/await_task.h"
 #include "common/rabbitmq_fixture.h"
+#include "common/tcp_pause_proxy.h"
 #include "support/app/service_registry.h"
 #include "support/libs/error_reporting/error_reporter.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_storage.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -322,11 +324,21 @@ protected:
         RabbitMqFixture::TearDown();
     }
 
-    // Starts listening; the channel-ready delay passes on the manual clock.
-    void start() {
+    static RabbitMQConfig localConfig(int port = 5672) {
         RabbitMQConfig config;
         config.host = "127.0.0.1";
-        config.port = "5672";
+        config.port = QString::number(port);
+        config.vhost = "/";
+        config.user = "guest";
+        config.password = "guest";
+        return config;
+    }
+
+    // Starts listening; the channel-ready delay passes on the manual clock.
+    void start(int port = 5672) {
+        RabbitMQConfig config;
+        config.host = "127.0.0.1";
+        config.port = QString::number(port);
         config.vhost = "/";
         config.user = "guest";
         config.password = "guest";
@@ -461,4 +473,40 @@ TEST_F(ServiceRabbitBrokerTest, ReplacedLinkEndsWithExactlyOneConsumer) {
         const auto* context = di<ServiceAppContext>()->context();
         return context && context->currentIikoScreen == "one consumer";
     }));
+}
+
+// A broker that goes silent without closing the socket is noticed by the missing heartbeats (5 s
+// each), the link is rebuilt once it answers again, and the next context is applied.
+TEST_F(ServiceRabbitBrokerTest, SilentBrokerIsNoticedByItsHeartbeatsAndTheLinkRecovers) {
+    TcpPauseProxy proxy(5672);
+    // As the terminal session does: a full reconnect starts the link again.
+    rabbit->reconnectFull = [this, &proxy](QString source) -> QCoro::Task<> {
+        reconnects << source;
+        co_await rabbit->startListen(localConfig(proxy.port()));
+    };
+    start(proxy.port());
+    ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
+
+    proxy.pause();
+    QElapsedTimer silence;
+    silence.start();
+    ASSERT_TRUE(pumpUntil([&] { return logged("HeartbeatFailedException"); }, 40s));
+    // About two heartbeat periods, with room for a slow machine.
+    EXPECT_LT(silence.elapsed(), 20'000);
+    EXPECT_FALSE(rabbit->isConnected());
+
+    proxy.resume();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            clock->advance(500ms);
+            return rabbit->isConnected() && consumerCount(queue) == 1;
+        },
+        40s));
+    EXPECT_TRUE(reconnects.contains("rabbit_recover"));
+    publish(queue, contextMessage("after the silence", std::nullopt, terminal));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* context = di<ServiceAppContext>()->context();
+        return context && context->currentIikoScreen == "after the silence";
+    }));
+    EXPECT_EQ(consumerCount(queue), 1);
 }

@@ -321,11 +321,12 @@ void AmqpConnectionWorker::poll() {
     if (!connection_)
         return;
     amqp_maybe_release_buffers(connection_);
-    // Calls waiting in the queue go first; otherwise wait a second for frames, so heartbeats are
-    // sent and received all the time.
+    // Calls waiting in the queue go first; otherwise wait a fifth of a second for frames, so
+    // heartbeats are sent and received all the time and a call queued meanwhile (declaring the
+    // queue, starting the consumer) waits no longer than that.
     timeval wait{};
     if (queuedCalls.load() <= 0)
-        wait.tv_sec = 1;
+        wait.tv_usec = 200'000;
     amqp_envelope_t envelope{};
     const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &envelope, &wait, 0);
     if (reply.reply_type == AMQP_RESPONSE_NORMAL) {

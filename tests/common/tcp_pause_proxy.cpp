@@ -1,0 +1,50 @@
+#include "common/tcp_pause_proxy.h"
+
+#include <QHostAddress>
+
+TcpPauseProxy::TcpPauseProxy(quint16 targetPort)
+    : targetPort_(targetPort) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
+}
+
+TcpPauseProxy::~TcpPauseProxy() {
+    for (const Pair& pair : pairs_) {
+        pair.client->abort();
+        pair.upstream->abort();
+        delete pair.client;
+        delete pair.upstream;
+    }
+}
+
+void TcpPauseProxy::accept() {
+    while (QTcpSocket* client = server_.nextPendingConnection()) {
+        client->setParent(nullptr);
+        auto* upstream = new QTcpSocket;
+        upstream->connectToHost(QHostAddress::LocalHost, targetPort_);
+        pairs_.push_back({client, upstream});
+        connect(client, &QTcpSocket::readyRead, this, [this, client, upstream] { pass(client, upstream); });
+        connect(upstream, &QTcpSocket::readyRead, this, [this, client, upstream] { pass(upstream, client); });
+        connect(upstream, &QTcpSocket::connected, this, [this, client, upstream] { pass(client, upstream); });
+        // Either side leaving ends the other, as a real path would.
+        connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+        connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+    }
+}
+
+void TcpPauseProxy::pass(QTcpSocket* from, QTcpSocket* to) {
+    // Paused, the bytes wait in the socket's buffer.
+    if (paused_ || to->state() != QAbstractSocket::ConnectedState)
+        return;
+    const QByteArray bytes = from->readAll();
+    if (!bytes.isEmpty())
+        to->write(bytes);
+}
+
+void TcpPauseProxy::resume() {
+    paused_ = false;
+    for (const Pair& pair : pairs_) {
+        pass(pair.client, pair.upstream);
+        pass(pair.upstream, pair.client);
+    }
+}
