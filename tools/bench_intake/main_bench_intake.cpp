@@ -8,6 +8,7 @@
 #include "app/di.h"
 #include "app/models/events.h"
 #include "app/models/payload.h"
+#include "app/services/service_app_context.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
@@ -62,13 +63,16 @@ ordered_json openOrder(const QString& posTerminal) {
 }
 
 std::string message(const QString& terminal, const ordered_json& context, int sequence) {
+    // The screen name tells which message a shown context came from.
+    ordered_json payload = context;
+    payload["currentIikoScreen"] = "bench-" + std::to_string(sequence);
     ordered_json data = {
         {"id", "bench-" + std::to_string(sequence)},
         {"terminal_id", terminal.toStdString()},
         {"component_key", "guest-screen-app"},
         {"relative_expiration", 30},
         {"method", "gs_update_context"},
-        {"payload", context},
+        {"payload", payload},
         {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
     return ordered_json{{"method", "create_task"}, {"data", data}}.dump();
 }
@@ -184,7 +188,14 @@ QCoro::Task<int> run(int messages, int burst) {
         for (const auto& body : bodies)
             publisher.publish(body);
     });
-    waitFor(bodies.size());
+    // A burst redraws for its newest accepted context only: wait for the last message's.
+    const QString lastScreen = QStringLiteral("bench-%1").arg(messages + burst - 1);
+    const auto lastShown = [&] {
+        const auto* shown = di<ServiceAppContext>()->context();
+        return shown && shown->currentIikoScreen == lastScreen;
+    };
+    while (!lastShown())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     sender.join();
     const qint64 burstEndNs = lastEventNs;
     QElapsedTimer lag;
@@ -200,10 +211,11 @@ QCoro::Task<int> run(int messages, int burst) {
     std::printf("  receipt on worker -> EventAppContextChanged: p50 %.1f us, p99 %.1f us, max %.1f us\n",
                 percentile(paced, 0.5), percentile(paced, 0.99),
                 *std::max_element(paced.begin(), paced.end()));
-    std::printf("burst: %d messages\n", burst);
+    std::printf("burst: %d messages, %zu redraws\n", burst, latenciesUs.size());
     std::printf("  receipt on worker -> EventAppContextChanged: p50 %.1f us, p99 %.1f us, max %.1f us\n",
                 percentile(latenciesUs, 0.5), percentile(latenciesUs, 0.99),
                 *std::max_element(latenciesUs.begin(), latenciesUs.end()));
+    std::printf("  last message's receipt -> its context shown: %.1f us\n", latenciesUs.back());
     std::printf("  throughput: %.0f messages/s (publish start to last event)\n",
                 burst / ((burstEndNs - burstStartNs) / 1e9));
     std::printf("  UI thread lag after the last event (timer 0): %.2f ms\n", lagMs);

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
 #include <coroutine>
 #include <stdexcept>
@@ -125,6 +126,9 @@ struct ServiceRabbit::State {
     bool isContextResyncRequired = false;
     bool isContextResyncRunning = false;
     std::shared_ptr<ToolsClock::Timer> disconnectTimer;
+    // The newest accepted context of a burst, not yet shown.
+    std::optional<AppContext> pendingContext;
+    bool isFlushScheduled = false;
     // Completed (never failed) when the running start ends.
     std::shared_ptr<StartCompletion> startListenInFlight;
 
@@ -348,7 +352,7 @@ QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
         QObject::connect(newConsumer.get(), &AmqpConsumer::messageReceived, &state_->guard,
                          [this](const AmqpMessage& message) {
                              state_->lastReceivedAtNs = message.receivedAtNs;
-                             onMessage(message.body);
+                             onMessage(message.body, message.moreWaiting);
                          });
         QObject::connect(newConsumer.get(), &AmqpConsumer::failed, &state_->guard,
                          [this, queue, consumerGeneration](const AmqpError& error) {
@@ -475,7 +479,17 @@ void ServiceRabbit::scheduleRecoverRetry() {
     });
 }
 
-void ServiceRabbit::onMessage(const QByteArray& body) {
+void ServiceRabbit::showPendingContext() {
+    auto& s = *state_;
+    s.isFlushScheduled = false;
+    if (!s.pendingContext)
+        return;
+    const AppContext context = std::move(*s.pendingContext);
+    s.pendingContext.reset();
+    di<ServiceAppContext>()->setContext(context);
+}
+
+void ServiceRabbit::onMessage(const QByteArray& body, bool moreWaiting) {
     const QString bodyText = bodyForLog(body);
     logD(QStringLiteral("Received ") + bodyText);
     di<ServiceConnectionHealth>()->markRabbitMessageReceived();
@@ -572,14 +586,22 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
                          context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
                          context.order ? context.order->id : QStringLiteral("null"),
                          context.order ? orNull(context.order->number) : QStringLiteral("null"))));
-            di<ServiceAppContext>()->setContext(context);
+            // Counted now; shown now or, in a burst, once the newer messages have been decided.
             terminals->updateSubscribedAt();
             health->markContextUpdated(created);
+            state_->pendingContext = context;
         }();
     } catch (const std::exception& error) {
         logE(QStringLiteral("Failed decode payload [%1]").arg(bodyText), error);
         di<ServiceConnectionHealth>()->markRabbitDecodeError(QString::fromUtf8(error.what()));
         di<ErrorReporter>()->captureException(error);
+    }
+    if (!moreWaiting) {
+        showPendingContext();
+    } else if (state_->pendingContext && !state_->isFlushScheduled) {
+        // Should the burst's next message never come, the accepted context still shows.
+        state_->isFlushScheduled = true;
+        QTimer::singleShot(0, &state_->guard, [this] { showPendingContext(); });
     }
 }
 

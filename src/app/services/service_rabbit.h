@@ -43,7 +43,12 @@ public:
 
     // One delivered message body: decides whether it is for this display and newer than what is
     // shown, then applies it. Never throws.
-    void onMessage(const QByteArray& body);
+    // Decides on one message by every acceptance rule. An accepted context is shown at once unless
+    // `moreWaiting` says a newer message follows right behind it: then the newest accepted one is
+    // shown once that burst has been worked through, and the views redraw once, not per message.
+    void onMessage(const QByteArray& body, bool moreWaiting = false);
+    // Shows the newest accepted context of the burst, if one waits.
+    void showPendingContext();
 
     // The queue of this display: terminal identifier + "-guest-screen-app".
     static QString queueName(const QString& terminalId);

@@ -1,6 +1,7 @@
 #include "app/services/service_rabbit.h"
 #include "support/libs/logger/logger_tools.h"
 
+#include "app/models/events.h"
 #include "app/models/payload.h"
 #include "app/models/rabbit.h"
 #include "app/services/service_app_context.h"
@@ -14,6 +15,7 @@
 #include "support/app/service_registry.h"
 #include "support/libs/error_reporting/error_reporter.h"
 #include "support/tools/tools_async.h"
+#include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 
 #include <QElapsedTimer>
@@ -220,6 +222,38 @@ TEST_F(ServiceRabbitTest, AcceptedContextIsLoggedCountedAndShown) {
                                                                      "orderNumber[null]"));
     EXPECT_TRUE(healthSummary().contains("обновленияКонтекста[1]"));
     EXPECT_TRUE(di<ServiceTerminals>()->lastSubscribedAt().has_value());
+}
+
+// A burst is worked through message by message with every rule and count, but only its newest
+// accepted context reaches the screen, once, when the burst's last message has been decided.
+TEST_F(ServiceRabbitTest, BurstShowsOnlyItsNewestAcceptedContextOnce) {
+    int shown = 0;
+    const auto subscription = di<ToolsEventBus>()->subscribe<EventAppContextChanged>(
+        [&](const EventAppContextChanged&) { ++shown; });
+    rabbit->onMessage(contextMessage("first", at(9, 59, 50)));
+    ASSERT_EQ(shownMarker(), "first");
+    shown = 0;
+
+    rabbit->onMessage(contextMessage("second", at(9, 59, 51)), true);
+    rabbit->onMessage(contextMessage("third", at(9, 59, 52)), true);
+    EXPECT_EQ(shownMarker(), "first") << "not yet: newer messages follow";
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(rabbit->prevCreatedAt(), at(9, 59, 52).toUTC());
+    // The burst ends with a message the rules refuse: the newest accepted one is shown.
+    rabbit->onMessage(contextMessage("too old", at(9, 59, 40)));
+    EXPECT_EQ(shownMarker(), "third");
+    EXPECT_EQ(shown, 1);
+    const QString summary = healthSummary();
+    EXPECT_TRUE(summary.contains("обновленияКонтекста[3]")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("старое_сообщение:1")) << summary.toStdString();
+
+    // A burst whose next message never comes still shows its context on the next turn of the loop.
+    rabbit->onMessage(contextMessage("last", at(9, 59, 53)), true);
+    EXPECT_EQ(shownMarker(), "third");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownMarker(), "last");
+    EXPECT_EQ(shown, 2);
+    subscription->unsubscribe();
 }
 
 TEST_F(ServiceRabbitTest, ConfigUpdateForThisDisplayLeavesTheContextAlone) {

@@ -340,6 +340,7 @@ void AmqpConnectionWorker::poll() {
         message.routingKey = text(envelope.routing_key);
         message.deliveryTag = envelope.delivery_tag;
         message.redelivered = envelope.redelivered;
+        message.moreWaiting = amqp_frames_enqueued(connection_) || amqp_data_in_buffer(connection_);
         const int channel = envelope.channel;
         amqp_destroy_envelope(&envelope);
         Q_EMIT delivered(serial_, channel, message);
