@@ -15,16 +15,7 @@ read -r -a targets <<< "${FUZZ_TARGETS:-${all_targets[*]}}"
 
 # clang 14 lacks __builtin_source_location, which std::source_location (the logger) needs: 16 it is.
 clang_version=16
-packages=("clang-$clang_version" "libclang-rt-$clang_version-dev")
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}" || exit 2
-fi
+bash "$root/scripts/setup.sh" "clang-$clang_version" "libclang-rt-$clang_version-dev" >/dev/null || exit 2
 
 # One build at a time on this machine: the normal build in build/ takes the same lock.
 flock "$lock" nice -n 10 cmake -S "$root" -B "$build" -G Ninja \

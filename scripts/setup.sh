@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the display needs to build, run and test on Debian 12 (as root). Quick when
-# everything is already there.
+# Installs what the display needs to build, run and test on Debian 12 (as root), and any further
+# packages named as arguments. Quick when everything is already there.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev
@@ -8,6 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-httpserv
   rabbitmq-server amqp-tools fonts-roboto fonts-paratype fonts-dejavu-core xvfb xauth
   qt6-qpa-plugins xdotool)
 
+packages+=("$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

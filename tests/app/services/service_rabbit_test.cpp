@@ -370,12 +370,7 @@ protected:
 
     // Starts listening; the channel-ready delay passes on the manual clock.
     void start(int port = 5672) {
-        RabbitMQConfig config;
-        config.host = "127.0.0.1";
-        config.port = QString::number(port);
-        config.vhost = "/";
-        config.user = "guest";
-        config.password = "guest";
+        const RabbitMQConfig config = localConfig(port);
         bool done = false;
         std::exception_ptr failure;
         const qsizetype connectedBefore = amqpLinesWith("Connected").size();
