@@ -74,7 +74,7 @@ TEST_F(ServiceLogSenderTest, PushCarriesLabelsHeadersAndValuesAndSuccessRemovesO
     EXPECT_TRUE(queued("arrived during the push"));
 
     ASSERT_EQ(pushes().size(), 1);
-    const auto& push = pushes().first();
+    const auto push = pushes().first(); // a copy: the list is a temporary
     EXPECT_EQ(push.header("X-Scope-OrgID"), "guest-screen");
     EXPECT_EQ(push.header("Authorization"), "Basic " + QByteArray("loki-user:loki-pass-Секрет").toBase64());
     EXPECT_EQ(push.header("Content-Type"), "application/json");
