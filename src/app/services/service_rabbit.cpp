@@ -54,6 +54,11 @@ QString bodyForLog(const QByteArray& body) {
     return LoggerTools::bounded(text);
 }
 
+// What the steps of a stopped or replaced link end with.
+AmqpError linkReplaced() {
+    return AmqpError(AmqpErrorKind::closed, QStringLiteral("the link was stopped or replaced"));
+}
+
 QString errorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -242,10 +247,7 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
     const quint64 link = ++state_->linkGeneration;
 
     auto completion = std::make_shared<StartCompletion>();
-    const auto replaced = [completion] {
-        completion->complete(std::make_exception_ptr(
-            AmqpError(AmqpErrorKind::closed, QStringLiteral("the link was stopped or replaced"))));
-    };
+    const auto replaced = [completion] { completion->complete(std::make_exception_ptr(linkReplaced())); };
     state_->keeper->connectedCallback = [this, completion, link, replaced] {
         state_->clock()->singleShot(channelReadyDelay, &state_->guard, [this, completion, link, replaced] {
             // The channel-ready delay may outlive its link.
@@ -292,17 +294,17 @@ QCoro::Task<> ServiceRabbit::stopListen() {
     ++s.generation;
     ++s.linkGeneration;
     s.isConnected = false;
+    // A context of the stopped link's last burst is not shown after the stop.
+    s.pendingContext.reset();
     if (const auto keeper = s.keeper) {
         // Retired, not only closed: a keeper left running would reconnect by itself and hand its
         // link to whatever link is newest.
-        s.detachKeeper();
         try {
             co_await keeper->dispose();
         } catch (const std::exception& error) {
             logE(QStringLiteral("Rabbit stopListen: ошибка закрытия AMQP client"), error);
         }
     }
-    s.isConnected = false;
 }
 
 void ServiceRabbit::prepareForFullReconnect() {
@@ -314,7 +316,7 @@ QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
     // Each wait below may outlive the link: what it made then belongs to nobody.
     const auto ensureCurrent = [this, link] {
         if (!state_->isCurrentLink(link))
-            throw AmqpError(AmqpErrorKind::closed, QStringLiteral("the link was stopped or replaced"));
+            throw linkReplaced();
     };
     logI(QStringLiteral("Подключено к AMQP серверу. client: %1, channel: %2")
              .arg(state_->clientHash(), state_->channelHash()));

@@ -68,7 +68,6 @@ public:
         film_.clear();
         update();
     }
-    bool isFilmShown() const { return !film_.empty(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
