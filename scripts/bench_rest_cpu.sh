@@ -3,15 +3,18 @@
 # and every design preset it starts the preview in window mode (offscreen, 1920x1080), lets it
 # settle, then reads the process's CPU time (utime + stime from /proc/PID/stat) over a window and
 # prints it as a percentage of one core, and the worst of all (target <= 1 %). The idle slides
-# and the promotion bar turn every 6 s: that motion is counted too.
+# and the promotion bar turn every 6 s: that motion is counted too, and so is the payment card's
+# running progress indicator.
+# Settled means past the first round of the promotion bar and the idle show (a turn every 6 s):
+# the first showing of each page pays once for scaling its pictures and shaping its texts.
 # Every picture address of the examples is moved to a local picture server, so no traffic leaves
 # 127.0.0.1. Builds nothing (build first with scripts/build.sh); Linux only (/proc).
-#   SETTLE_S=4 MEASURE_S=10 scripts/bench_rest_cpu.sh [CONTEXT.json...]
+#   SETTLE_S=20 MEASURE_S=30 scripts/bench_rest_cpu.sh [CONTEXT.json...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
-settle="${SETTLE_S:-4}"
-window="${MEASURE_S:-10}"
+settle="${SETTLE_S:-20}"
+window="${MEASURE_S:-30}"
 target="${TARGET_PERCENT:-1}"
 presets=(basic classic modern)
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

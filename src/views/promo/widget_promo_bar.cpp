@@ -20,6 +20,10 @@
 #include <functional>
 
 namespace {
+
+// The shortest time on the turn's clock between two drawn frames of a turn.
+constexpr int kFilmFrameMs = 30;
+
 constexpr int kDishesPerPage = 4;
 // The endless view starts this many rounds in, so the guest can swipe backwards too.
 constexpr int kStartRounds = 10;
@@ -414,5 +418,14 @@ void WidgetPromoBar::preload() {
 
 void WidgetPromoBar::pageMoved() {
     currentIndex_ = indexForPage(pager_.page(), itemCount());
+    // A turn is drawn at 30 frames a second, not at every 60 Hz tick of the animation clock: the
+    // bar moves as smoothly to the eye at half the repaints (under the payment card each one also
+    // repaints the card and its veil). The turn's last place comes when the animation stops.
+    const QAbstractAnimation& animation = pager_.animation();
+    const bool turning = animation.state() == QAbstractAnimation::Running;
+    if (turning && lastFilmFrameMs_ >= 0 && animation.currentTime() >= lastFilmFrameMs_ &&
+        animation.currentTime() - lastFilmFrameMs_ < kFilmFrameMs)
+        return;
+    lastFilmFrameMs_ = turning ? animation.currentTime() : -1;
     placePages();
 }

@@ -106,6 +106,7 @@ private:
     WidgetSliderIndicator* indicator_;
     std::vector<QWidget*> pageWidgets_;
     std::map<int, QPixmap> filmPictures_; // by item, taken during the current turn
+    int lastFilmFrameMs_ = -1;            // the turn's time at its last drawn frame
     std::shared_ptr<DishNameSizeGroup> nameSizes_;
     EndlessPager pager_;
 

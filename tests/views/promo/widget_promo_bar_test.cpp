@@ -248,6 +248,38 @@ TEST_F(WidgetPromoBarTest, TurnMovesPicturesOfThePagesAndEndsOnTheLivePages) {
     }
 }
 
+// The animation clock ticks at 60 Hz; a turn is drawn at every other tick, and it still ends on
+// its last place.
+TEST_F(WidgetPromoBarTest, TurnIsDrawnAtThirtyFramesASecondAndEndsInPlace) {
+    show({promotion("A"), promotion("B")}, dishes(3), {900, 700});
+    const double start = bar->page();
+    bar->animateToPage(start + 1, 480, QEasingCurve::Linear);
+    QCoreApplication::processEvents();
+
+    struct FrameCounter : QObject {
+        int frames = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            frames += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    bar->pageView()->installEventFilter(&counter);
+    int ticks = 0;
+    for (int time = 16; time < 480; time += 16, ++ticks) {
+        bar->pageAnimation().setCurrentTime(time);
+        QCoreApplication::processEvents();
+    }
+    bar->pageView()->removeEventFilter(&counter);
+    EXPECT_GE(counter.frames, ticks / 2 - 1);
+    EXPECT_LE(counter.frames, ticks / 2 + 1);
+
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->page(), start + 1);
+    EXPECT_TRUE(bar->pageWidget(bar->currentIndex())->isVisible());
+    EXPECT_EQ(bar->pageWidget(bar->currentIndex())->geometry().left(), (900 - qRound(bar->pageSide())) / 2);
+}
+
 TEST_F(WidgetPromoBarTest, PositionSurvivesRebuildsWithNewInput) {
     show({promotion("A"), promotion("B"), promotion("C")}, {});
     bar->jumpToPage(32);
