@@ -23,7 +23,7 @@ public:
             return std::nullopt;
         if (!value.is_string())
             fail(pathOf(key), "expected a text, got " + describe(value));
-        return QString::fromStdString(value.get<std::string>());
+        return boundedText(value, pathOf(key));
     }
 
     QString text(const char* key) const { return optionalText(key).value_or(QString()); }
@@ -34,7 +34,7 @@ public:
         for (size_t i = 0; i < value.size(); ++i) {
             if (!value[i].is_string())
                 fail(pathOf(key, i), "expected a text, got " + describe(value[i]));
-            result.append(QString::fromStdString(value[i].get<std::string>()));
+            result.append(boundedText(value[i], pathOf(key, i)));
         }
         return result;
     }
@@ -131,7 +131,19 @@ private:
             return empty;
         if (!value.is_array())
             fail(pathOf(key), "expected a list, got " + describe(value));
+        if (value.size() > AppContext::maxListEntries)
+            fail(pathOf(key), "a list of " + std::to_string(value.size()) +
+                                  " entries, more than the limit of " +
+                                  std::to_string(AppContext::maxListEntries));
         return value;
+    }
+
+    static QString boundedText(const ordered_json& value, const std::string& path) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.size() > AppContext::maxTextBytes)
+            fail(path, "a text of " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                           std::to_string(AppContext::maxTextBytes));
+        return QString::fromStdString(text);
     }
 
     std::string pathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }

@@ -161,6 +161,11 @@ struct AppContext : JsonSerializableModel {
 
     bool isPaymentScreen() const { return currentIikoScreen == QStringLiteral("OrderPayScreen"); }
 
+    // Bounds of one context, far above any real order, so that a hostile message cannot make the
+    // display build a million rows or shape a novel: a longer list or text is a decode error.
+    static constexpr std::size_t maxListEntries = 1000;
+    static constexpr std::size_t maxTextBytes = 16 * 1024;
+
     // Throws AppContextDecodeError; there is no partial result.
     static AppContext fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const override;

@@ -28,6 +28,8 @@ constexpr auto channelReadyDelay = 2s;
 constexpr auto disconnectRecoveryDelay = 2s;
 constexpr auto futureTolerance = 300s;
 constexpr qint64 outOfOrderToleranceMs = 10'000;
+// No context comes near this; a larger body is refused before it is parsed.
+constexpr qsizetype maxMessageBytes = 4 * 1024 * 1024;
 
 const QString ignoreAddressee = QStringLiteral("несовпадение_terminal_или_component");
 const QString ignoreMethod = QStringLiteral("неподдерживаемый_метод");
@@ -498,6 +500,11 @@ void ServiceRabbit::onMessage(const QByteArray& body, bool moreWaiting) {
     try {
         // The acceptance rules; any decoding failure lands in the handler below.
         [&] {
+            if (body.size() > maxMessageBytes)
+                throw std::length_error(QStringLiteral("a message of %1 bytes, more than the limit of %2")
+                                            .arg(body.size())
+                                            .arg(maxMessageBytes)
+                                            .toStdString());
             const RabbitMessage message = RabbitMessage::fromJson(JsonExact::parse(body.toStdString()));
             const auto health = di<ServiceConnectionHealth>();
             const auto terminals = di<ServiceTerminals>();

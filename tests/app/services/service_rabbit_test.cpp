@@ -274,8 +274,17 @@ TEST_F(ServiceRabbitTest, BodiesThatDoNotDecodeAreCountedAndKeepTheContext) {
     auto reporter = std::make_shared<RecordingErrorReporter>();
     ServiceRegistry::instance().registerSingleton<ErrorReporter>(reporter);
     rabbit->onMessage(contextMessage("shown"));
-    const QByteArray huge =
-        contextMessage("big").replace("\"big\"", "\"" + QByteArray(2'000'000, 'x') + "\"");
+    // A large body within the bounds: 2 MB in a key the display does not read.
+    const QByteArray huge = contextMessage("big").replace(
+        "\"currentIikoScreen\"", "\"extra\":\"" + QByteArray(2'000'000, 'x') + "\",\"currentIikoScreen\"");
+    // Past the bounds: the whole message, one text, one list.
+    const auto withEntries = [](const char* key, const QByteArray& entry) {
+        QByteArray list = "[" + entry;
+        for (std::size_t i = 1; i <= AppContext::maxListEntries; ++i)
+            list += "," + entry;
+        return contextMessage("x").replace("\"" + QByteArray(key) + "\":[]",
+                                           "\"" + QByteArray(key) + "\":" + list + "]");
+    };
     const QList<QByteArray> bodies = {
         "not json {",
         "[1,2,3]",
@@ -289,15 +298,24 @@ TEST_F(ServiceRabbitTest, BodiesThatDoNotDecodeAreCountedAndKeepTheContext) {
         R"({"method":"update_config","data":{"terminal_id":"display-1"}})",
         // Anyone who can publish to the queue: nesting deep enough to overflow any recursive walk.
         QByteArray(contextMessage("x")).replace("\"x\"", QByteArray(100'000, '[') + QByteArray(100'000, ']')),
+        contextMessage("x").replace("\"currentIikoScreen\"", "\"extra\":\"" +
+                                                                 QByteArray(4 * 1024 * 1024, 'x') +
+                                                                 "\",\"currentIikoScreen\""),
+        contextMessage("x").replace("\"x\"", "\"" + QByteArray(AppContext::maxTextBytes + 1, 'x') + "\""),
+        withEntries("greetingPromoImages", "\"https://cdn.example/a.png\""),
     };
     for (const auto& body : bodies)
         rabbit->onMessage(body);
     rabbit->onMessage(huge);
 
-    EXPECT_EQ(shownMarker().size(), 2'000'000);
+    EXPECT_EQ(shownMarker(), "big");
     EXPECT_EQ(logLines().filter("[E] [ServiceRabbit.onMessage] Failed decode payload [").size(),
               bodies.size());
     EXPECT_TRUE(logged("Failed decode payload [not json {]  ERROR: "));
+    // Each refusal names its bound.
+    EXPECT_TRUE(logged("more than the limit of 4194304"));
+    EXPECT_TRUE(logged("currentIikoScreen: a text of 16385 bytes, more than the limit of 16384"));
+    EXPECT_TRUE(logged("greetingPromoImages: a list of 1001 entries, more than the limit of 1000"));
     EXPECT_EQ(reporter->errors.size(), bodies.size());
     EXPECT_TRUE(healthSummary().contains(QString("ошибкиДекодированияRabbit[%1]").arg(bodies.size())));
     // Large bodies reach the log cut to a bound, with their length noted.
