@@ -5,6 +5,7 @@
 TcpPauseProxy::TcpPauseProxy(quint16 targetPort)
     : targetPort_(targetPort) {
     server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
     connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
 }
 
@@ -47,4 +48,24 @@ void TcpPauseProxy::resume() {
         pass(pair.client, pair.upstream);
         pass(pair.upstream, pair.client);
     }
+}
+
+void TcpPauseProxy::goDown() {
+    server_.close();
+    for (const Pair& pair : pairs_) {
+        pair.client->abort();
+        pair.upstream->abort();
+    }
+}
+
+bool TcpPauseProxy::comeUp() {
+    return server_.isListening() || server_.listen(QHostAddress::LocalHost, port_);
+}
+
+int TcpPauseProxy::openConnections() const {
+    int open = 0;
+    for (const Pair& pair : pairs_)
+        if (pair.client->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    return open;
 }

@@ -8,16 +8,22 @@
 
 // A loopback TCP proxy that can go silent: while paused it keeps every connection open but passes
 // no byte either way, as a broker does that hangs without closing its sockets. Resumed, it passes
-// what waited and everything after.
+// what waited and everything after. It can also go down: its port refuses connections and every
+// open one is cut, as when the broker's host is gone; up again, it listens on the same port.
 class TcpPauseProxy : public QObject {
 public:
     explicit TcpPauseProxy(quint16 targetPort);
     ~TcpPauseProxy() override;
 
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return port_; }
     void pause() { paused_ = true; }
     void resume();
     bool isPaused() const { return paused_; }
+    void goDown();
+    // False when the port could not be taken again.
+    bool comeUp();
+    // Connections whose client side is still open.
+    int openConnections() const;
 
 private:
     struct Pair {
@@ -28,6 +34,7 @@ private:
     void pass(QTcpSocket* from, QTcpSocket* to);
 
     quint16 targetPort_;
+    quint16 port_ = 0;
     QTcpServer server_;
     std::vector<Pair> pairs_;
     bool paused_ = false;

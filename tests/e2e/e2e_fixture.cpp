@@ -327,3 +327,26 @@ void GuestScreenE2E::key(const QString& names) {
                 QStringList{"key", "--delay", "80"} + names.split(QLatin1Char(' ')), environment);
     ASSERT_TRUE(run.ok) << run.err.toStdString();
 }
+
+void GuestScreenE2E::spoolLog(const QStringList& counted) {
+    spool_ = std::make_unique<QFile>(artifacts_.filePath(QStringLiteral("guest-screen-full.log")));
+    ASSERT_TRUE(spool_->open(QIODevice::WriteOnly | QIODevice::Truncate)) << spool_->fileName().toStdString();
+    spooledCounts_.clear();
+    for (const QString& text : counted)
+        spooledCounts_.insert(text, 0);
+    static const QRegularExpression address(QStringLiteral("https?://([^/:\\s\"'\\]]+)"));
+    // A few thousand lines stay for the waits and for the failure report; the file holds them all.
+    guestScreen_.keepLastLines(2000, [this](const QString& line) {
+        spool_->write(line.toUtf8() + '\n');
+        for (auto it = spooledCounts_.begin(); it != spooledCounts_.end(); ++it)
+            if (line.contains(it.key()))
+                ++it.value();
+        for (const auto& match : address.globalMatch(line))
+            EXPECT_EQ(match.captured(1), QStringLiteral("127.0.0.1")) << line.toStdString();
+    });
+}
+
+void GuestScreenE2E::stopDisplay() {
+    guestScreen_.stop();
+    displayStarted_ = false;
+}

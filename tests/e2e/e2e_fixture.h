@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,6 +99,27 @@ protected:
     QString displayTerminalId; // the display's own identifier, learnt from its connect call
     QString queue;
 
+    // For long runs. The display's process id; 0 when it does not run.
+    qint64 displayPid() const { return guestScreen_.pid(); }
+    // Before the display starts: its whole log goes to guest-screen-full.log among the artifacts as it
+    // comes and only its latest lines stay in memory (logCount, logLine, logLinesWith and logText see
+    // only those); lines with one of the texts are counted as they come (spooledCount). Web addresses
+    // in every line are checked as they come, as they are at the end of any test.
+    void spoolLog(const QStringList& counted);
+    qint64 spooledCount(const QString& text) const { return spooledCounts_.value(text); }
+    // The "created_at" of the last context published.
+    QDateTime lastPublishedAt() const { return lastCreatedAt_; }
+
+    // The folders and the settings file the display is started with, and the service-account
+    // password the fake accepts (the one in the settings file as written at the start).
+    QString settingsFile() const { return temp_.filePath(QStringLiteral("guest_screen_config.json")); }
+    QString dataDir() const { return temp_.filePath(QStringLiteral("data")); }
+    QString homeDir() const { return temp_.filePath(QStringLiteral("home")); }
+    const QString& servicePassword() const { return password_; }
+    // Ends the display at once, as a power cut would; startDisplay starts it again on the same
+    // folders, and its log goes on in the same lines.
+    void stopDisplay();
+
 private:
     bool startXvfb();
     void writeSettings();
@@ -110,4 +133,6 @@ private:
     bool displayStarted_ = false;
     QString password_;
     QDateTime lastCreatedAt_;
+    std::unique_ptr<QFile> spool_;
+    QHash<QString, qint64> spooledCounts_;
 };

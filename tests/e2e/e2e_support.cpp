@@ -122,7 +122,12 @@ void Child::drain() {
     while ((end = partial_.indexOf('\n')) >= 0) {
         lines_ << QString::fromUtf8(partial_.left(end));
         partial_.remove(0, end + 1);
+        if (observer_)
+            observer_(lines_.last());
     }
+    // Trimmed in steps of `keep_`, so that a line costs the same however long the run.
+    if (keep_ >= 0 && lines_.size() > 2 * keep_)
+        lines_.remove(0, lines_.size() - keep_);
 }
 
 const QStringList& Child::lines() {
@@ -255,6 +260,15 @@ bool closeConnection(const QString& pid) {
     EXPECT_TRUE(run.ok) << run.err.toStdString();
     return run.ok;
 }
+
+int consumerCount(const QString& queue) {
+    const ToolRun run = runTool(QStringLiteral("rabbitmqctl"), {"-q", "list_queues", "name", "consumers"});
+    EXPECT_TRUE(run.ok) << run.err.toStdString();
+    for (const QStringList& row : tableRows(run.out))
+        if (row.size() >= 2 && row[0].trimmed() == queue)
+            return row[1].trimmed().toInt();
+    return -1;
+}
 } // namespace broker
 
 namespace screen {
@@ -354,5 +368,14 @@ std::optional<QPoint> saturatedBand(const QImage& image, int x, const QRect& are
     return std::nullopt;
 }
 } // namespace screen
+
+qint64 Child::pid() const {
+    return running() ? process_->processId() : 0;
+}
+
+void Child::keepLastLines(qsizetype keep, std::function<void(const QString&)> observer) {
+    keep_ = keep;
+    observer_ = std::move(observer);
+}
 
 } // namespace e2e

@@ -54,12 +54,20 @@ public:
     int countLinesWith(const QString& text);
     QString firstLineWith(const QString& text);
 
+    // Its process id; 0 when it does not run.
+    qint64 pid() const;
+    // For long runs: each line goes to the observer as it arrives and only the latest lines are kept,
+    // at least `keep` of them (lines(), countLinesWith and firstLineWith see only those).
+    void keepLastLines(qsizetype keep, std::function<void(const QString&)> observer);
+
 private:
     void drain();
 
     std::unique_ptr<QProcess> process_;
     QStringList lines_;
     QByteArray partial_;
+    qsizetype keep_ = -1;
+    std::function<void(const QString&)> observer_;
 };
 
 // The fake backend program, started on a free loopback port and programmed over HTTP.
@@ -97,6 +105,8 @@ bool controlAnswers();
 // The connection whose channel consumes the queue.
 std::optional<Connection> consumerOf(const QString& queue);
 bool closeConnection(const QString& pid);
+// How many consumers the broker holds on the queue; -1 when it does not know the queue.
+int consumerCount(const QString& queue);
 } // namespace broker
 
 // Screenshots of an X display and simple measures on them.

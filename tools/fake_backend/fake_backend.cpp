@@ -274,14 +274,17 @@ FakeBackend::Answer FakeBackend::token(const Recorded& request) {
     if (form.value(QStringLiteral("username")) != account.user ||
         form.value(QStringLiteral("password")) != account.password)
         return json(401, {{"error", "invalid_grant"}, {"error_description", "Invalid user credentials"}});
-    const QString accessToken =
-        QStringLiteral("access-%1-%2").arg(++counter_).arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString accessToken = QStringLiteral("%1-%2-%3")
+                                    .arg(accessTokenPrefix)
+                                    .arg(++counter_)
+                                    .arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString refreshToken = QStringLiteral("%1-%2").arg(refreshTokenPrefix).arg(counter_);
     validTokens_.insert(accessToken, QDateTime::currentDateTimeUtc().addSecs(tokenLifetimeSeconds));
     issuedTokens_.append(accessToken);
     return json(200, {{"access_token", accessToken.toStdString()},
                       {"expires_in", tokenLifetimeSeconds},
                       {"refresh_expires_in", 1800},
-                      {"refresh_token", QStringLiteral("refresh-%1").arg(counter_).toStdString()},
+                      {"refresh_token", refreshToken.toStdString()},
                       {"token_type", "Bearer"},
                       {"not-before-policy", 0},
                       {"session_state", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
@@ -433,6 +436,12 @@ FakeBackend::Answer FakeBackend::control(const Recorded& request) {
     if (request.path == QLatin1String("/_fake/terminal-config") && request.method == QLatin1String("PUT") &&
         body.is_object()) {
         terminalConfig = body;
+        return json(200, ordered_json::object());
+    }
+    if (request.path == QLatin1String("/_fake/token-prefixes") && request.method == QLatin1String("PUT") &&
+        body.is_object()) {
+        accessTokenPrefix = QString::fromStdString(body.value("access", accessTokenPrefix.toStdString()));
+        refreshTokenPrefix = QString::fromStdString(body.value("refresh", refreshTokenPrefix.toStdString()));
         return json(200, ordered_json::object());
     }
     if (request.path == QLatin1String("/_fake/release") && request.method == QLatin1String("POST"))

@@ -71,6 +71,10 @@ public:
     Account account;
     // Lifetime reported and enforced for new access tokens.
     int tokenLifetimeSeconds = 300;
+    // How issued tokens begin: access tokens read "<access prefix>-<n>-<random>", refresh tokens
+    // "<refresh prefix>-<n>".
+    QString accessTokenPrefix = QStringLiteral("access");
+    QString refreshTokenPrefix = QStringLiteral("refresh");
     // Broker settings returned by connect (the "rabbit_mq_config" object).
     nlohmann::ordered_json rabbitConfig;
     // Remote settings returned by connect (the "config" object).

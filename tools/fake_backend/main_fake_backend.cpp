@@ -8,7 +8,8 @@
 // Runs the fake backend until interrupted. Program it over HTTP under /_fake/: POST /_fake/rules,
 // GET /_fake/requests, GET /_fake/events, POST /_fake/expire-tokens, POST /_fake/reset,
 // PUT /_fake/payloads/<code>, PUT /_fake/context, PUT /_fake/rabbit-config,
-// PUT /_fake/terminal-config, POST /_fake/release (answers the requests a "hold" rule kept).
+// PUT /_fake/terminal-config, POST /_fake/release (answers the requests a "hold" rule kept),
+// PUT /_fake/token-prefixes ({"access": ..., "refresh": ...}: how issued tokens begin).
 // A rule's JSON: "method", "path" (a pattern), "status", "body" (text or JSON) or "body_base64",
 // "content_type", "delay_ms", "times" (-1: always), "pass_through" (built-in answer) and "hold".
 int main(int argc, char** argv) {
