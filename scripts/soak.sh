@@ -26,7 +26,7 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 status=0
 SOAK_MINUTES="$minutes" "$tests" --gtest_also_run_disabled_tests \
-  --gtest_filter='SoakE2E.DISABLED_*' 2>&1 | tee "$out" || status=$?
+  --gtest_filter='SoakE2E.DISABLED_DisplayStaysSteady*' 2>&1 | tee "$out" || status=$?
 echo
 echo "Soak figures ($minutes min):"
 grep '^\[soak\]' "$out" || echo "(none: the run ended before its first figures)"

@@ -363,19 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"QueueDeletedAndConnectHangs", Link::queueDeleted, Link::none, Backend::connectHangs},
         FaultCase{"ClosedByBrokerAndConnectHangs", Link::closedByBroker, Link::none, Backend::connectHangs},
         FaultCase{"BrokerUnreachableAndToken401", Link::brokerDown, Link::none, Backend::token401},
+        // The identity service fails the refresh of an expired token: the pairing stays.
+        FaultCase{"ClosedByBrokerAndToken500", Link::closedByBroker, Link::none, Backend::token500},
         // Two link faults: the queue goes while the broker is silent, so the display's new link
         // finds no queue.
         FaultCase{"HeartbeatLossAndQueueDeleted", Link::heartbeatLoss, Link::queueDeleted, Backend::none}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
-
-// Off: a display whose token has expired takes the identity service's 500 on the refresh for a
-// rejected login, forgets its pairing and stops its broker link, so it never comes back by itself.
-INSTANTIATE_TEST_SUITE_P(DISABLED_PairingLost, BrokerFaultCaseE2E,
-                         ::testing::Values(FaultCase{"ClosedByBrokerAndToken500", Link::closedByBroker,
-                                                     Link::none, Backend::token500}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 // With the link broken and every connect call failing, the display calls again after pauses of 2,
 // 4, 8 and 16 s, and the first call that succeeds brings the link back.

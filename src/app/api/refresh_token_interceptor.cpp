@@ -80,11 +80,8 @@ QCoro::Task<> RefreshTokenInterceptor::onError(HttpException& error, ErrorInterc
         co_await retry(std::move(options), handler);
         co_return;
     }
-    if (!auth->authData()) {
-        handler.next();
-        co_return;
-    }
-
+    // With no token held (the identity service refused the last sign-in) the display signs in
+    // again here: passing the 401 on would leave it without a token until it restarts.
     debugLine("[RefreshTokenInterceptor] Try refresh token on error " + uri);
     std::optional<QString> newToken;
     std::exception_ptr refreshError;
@@ -125,9 +122,39 @@ QCoro::Task<> RefreshTokenInterceptor::onError(HttpException& error, ErrorInterc
             registry.get<ErrorReporter>()->captureException(LogError(refreshError));
     }
     const auto status = answeredStatus(refreshError);
-    if (status && (*status == 422 || *status == 401 || *status == 404))
+    if (status && (*status == 422 || *status == 401 || *status == 404)) {
         auth->setAuthData(std::nullopt);
-    handler.next();
+        handler.next();
+        co_return;
+    }
+    // The identity service failed (a server error, no answer, a time-out): that says nothing about
+    // this display's sign-in. The request ends with that failure, not with its 401, which would
+    // make the caller forget the pairing; the caller retries as after any failed call.
+    handler.next(refreshFailure(refreshError, std::move(options)));
+}
+
+HttpException RefreshTokenInterceptor::refreshFailure(const std::exception_ptr& refreshError,
+                                                      RequestOptions options) {
+    const QString prefix = QStringLiteral("token refresh failed: ");
+    // The identity service's answer, but under this call's request: the token request's form
+    // holds the service account's password and must not travel on into logs and reports.
+    const auto answer = [&options](HttpResponse response) {
+        response.requestOptions = options;
+        return response;
+    };
+    try {
+        std::rethrow_exception(refreshError);
+    } catch (const HttpException& e) {
+        return HttpException(options, e.type, prefix + e.message,
+                             e.response ? std::optional(answer(*e.response)) : std::nullopt);
+    } catch (const RequestException& e) {
+        return HttpException(options, HttpException::Type::badResponse, prefix + e.displayText,
+                             answer(e.response));
+    } catch (const std::exception& e) {
+        return HttpException(options, HttpException::Type::unknown, prefix + QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return HttpException(options, HttpException::Type::unknown, prefix + QStringLiteral("unknown"));
 }
 
 QCoro::Task<QString> RefreshTokenInterceptor::refresh() {

@@ -19,6 +19,8 @@ public:
 private:
     QCoro::Task<QString> refresh();
     QCoro::Task<> retry(RequestOptions options, ErrorInterceptorHandler& handler);
+    // The failure a call ends with when the identity service could not give a token.
+    static HttpException refreshFailure(const std::exception_ptr& refreshError, RequestOptions options);
 
     std::shared_ptr<HttpClient> retryClient_;
     FailedRequestInterceptor failedRequestReporter_{FailedRequestInterceptor::BodyLimit::none,

@@ -81,11 +81,15 @@ TEST_F(RefreshTokenTest, TwoConcurrentUnauthorizedCallsCauseOneTokenRequestAndBo
     EXPECT_EQ(reads(), 4);
 }
 
-TEST_F(RefreshTokenTest, UnauthorizedWithoutAHeldTokenReachesTheCallerWithoutATokenRequest) {
+// A display left without a token (its last sign-in was refused) signs in again on the next 401
+// instead of failing every call until it restarts.
+TEST_F(RefreshTokenTest, UnauthorizedWithoutAHeldTokenSignsInAndRepeatsTheCall) {
     const int status = test::await(statusOf(di<TerminalsRestClient>()->getTask("any")));
-    EXPECT_EQ(status, 401);
-    EXPECT_EQ(tokenRequests(), 0);
-    EXPECT_EQ(reads(), 1);
+    // Signed in, the terminals service answers that it knows no such task.
+    EXPECT_EQ(status, 404);
+    EXPECT_EQ(tokenRequests(), 1);
+    EXPECT_EQ(reads(), 2);
+    EXPECT_TRUE(di<ServiceAuth>()->authData().has_value());
 }
 
 TEST_F(RefreshTokenTest, TokenEndpointAnswering404ClearsTheTokenAndTheFirst401ReachesTheCaller) {
@@ -108,7 +112,9 @@ TEST_F(RefreshTokenTest, TokenEndpointFailingOtherwiseKeepsTheToken) {
     backend.expireTokens();
     backend.answerNext("POST", kTokenPath, {503, "<html>down</html>", "text/html"});
 
-    EXPECT_EQ(test::await(statusOf(di<TerminalsRestClient>()->getTask("any"))), 401);
+    // The call ends with the identity service's failure, not with a 401 that would make the
+    // caller forget the pairing.
+    EXPECT_EQ(test::await(statusOf(di<TerminalsRestClient>()->getTask("any"))), 503);
     EXPECT_EQ(di<ServiceAuth>()->accessToken(), held);
 }
 

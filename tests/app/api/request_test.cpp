@@ -195,3 +195,48 @@ TEST_F(AppRequestTest, TokenFailureReportsWithoutThePassword) {
     EXPECT_FALSE(leaked(password));
     EXPECT_FALSE(di<ServiceAuth>()->authData().has_value());
 }
+
+// A refresh that the identity service fails (a server error) says nothing about the display's
+// sign-in: the call ends with that failure and the pairing stays. A refused refresh clears the
+// token but not the pairing, and the next call signs in again by itself.
+TEST_F(AppRequestTest, FailedRefreshKeepsThePairingAndTheNextCallSignsInAgain) {
+    auto fetchTask = [this]() -> QCoro::Task<int> {
+        RequestOptions options;
+        options.baseUrl = backend.baseUrl();
+        options.path = "/api/v1/tasks/t";
+        co_return (co_await di<TerminalsRestClient>()->httpClient().fetch(options)).statusCode;
+    };
+    int pairingCleared = 0;
+    const auto subscription = di<ToolsEventBus>()->subscribe<EventPairingCleared>(
+        [&](const EventPairingCleared&) { ++pairingCleared; });
+    const struct {
+        int tokenStatus;
+        int callEndsWith;
+        bool tokenKept;
+    } cases[] = {{500, 500, true}, {503, 503, true}, {401, 401, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tokenStatus);
+        signIn();
+        di<ServicePayloads>()->setData(samplePayload());
+        pairingCleared = 0;
+        backend.answerNext("GET", "^/api/v1/tasks/", {401, R"({"detail":"Not authenticated"})"});
+        backend.answerNext("POST", "/openid-connect/token",
+                           {c.tokenStatus, R"({"error":"temporarily_unavailable"})"});
+
+        const auto failed = test::await(std::make_shared<Request<int>>(fetchTask(), true)->send());
+        ASSERT_TRUE(failed.exception.has_value());
+        EXPECT_EQ(failed.exception->response.statusCode, c.callEndsWith);
+        EXPECT_EQ(di<ServiceAuth>()->authData().has_value(), c.tokenKept);
+        EXPECT_TRUE(di<ServicePayloads>()->data().has_value());
+        EXPECT_EQ(pairingCleared, 0);
+
+        // The identity service is back: the next call reaches the terminals service signed in
+        // (which knows no task "t").
+        const auto next = test::await(std::make_shared<Request<int>>(fetchTask(), true)->send());
+        ASSERT_TRUE(next.exception.has_value());
+        EXPECT_EQ(next.exception->response.statusCode, 404);
+        EXPECT_TRUE(di<ServiceAuth>()->authData().has_value());
+    }
+    EXPECT_FALSE(leaked(password));
+    subscription->unsubscribe();
+}
