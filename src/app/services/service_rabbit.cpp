@@ -49,7 +49,8 @@ QString orNull(const std::optional<QString>& text) {
 
 // A configuration update carries the settings PIN: message bodies are logged without it.
 QString bodyForLog(const QByteArray& body) {
-    static const QRegularExpression pin(
+    // Per thread: the broker's worker thread prepares the bodies, tests and tools call in directly.
+    thread_local const QRegularExpression pin(
         QStringLiteral(R"re(("settings_pin"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\s]+))re"));
     QString text = QString::fromUtf8(body);
     text.replace(pin, QStringLiteral("\\1\"") + LoggerTools::credentialPlaceholder + QStringLiteral("\""));
@@ -347,7 +348,9 @@ QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
         co_await channel->declareQueue(queue, options);
         ensureCurrent();
         logI(QStringLiteral("onQueue Channel %1 name %2").arg(channel->identityHash()).arg(queue));
-        auto newConsumer = co_await channel->consume(queue, queue, true);
+        auto newConsumer = co_await channel->consume(queue, queue, true, [](const QByteArray& body) {
+            return std::shared_ptr<const void>(prepare(body));
+        });
         ensureCurrent();
         const quint64 consumerGeneration = ++state_->generation;
         logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(channel->identityHash()).arg(queue));
@@ -356,7 +359,14 @@ QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
         QObject::connect(newConsumer.get(), &AmqpConsumer::messageReceived, &state_->guard,
                          [this](const AmqpMessage& message) {
                              state_->lastReceivedAtNs = message.receivedAtNs;
-                             onMessage(message.body, message.moreWaiting);
+                             // Shown a turn of the loop later, once the deliveries already queued
+                             // behind this one have been decided: a burst redraws for its newest
+                             // accepted context, not for each one it replaces.
+                             if (message.prepared)
+                                 onMessage(*std::static_pointer_cast<const PreparedMessage>(message.prepared),
+                                           true);
+                             else
+                                 onMessage(message.body, true);
                          });
         QObject::connect(newConsumer.get(), &AmqpConsumer::failed, &state_->guard,
                          [this, queue, consumerGeneration](const AmqpError& error) {
@@ -493,19 +503,38 @@ void ServiceRabbit::showPendingContext() {
     di<ServiceAppContext>()->setContext(context);
 }
 
-void ServiceRabbit::onMessage(const QByteArray& body, bool moreWaiting) {
-    const QString bodyText = bodyForLog(body);
+std::shared_ptr<const ServiceRabbit::PreparedMessage> ServiceRabbit::prepare(const QByteArray& body) {
+    auto prepared = std::make_shared<PreparedMessage>();
+    prepared->bodyText = bodyForLog(body);
+    try {
+        if (body.size() > maxMessageBytes)
+            throw std::length_error(QStringLiteral("a message of %1 bytes, more than the limit of %2")
+                                        .arg(body.size())
+                                        .arg(maxMessageBytes)
+                                        .toStdString());
+        prepared->message = RabbitMessage::fromJson(JsonExact::parse(body.toStdString()));
+    } catch (const std::exception&) {
+        prepared->failure = std::current_exception();
+    } catch (...) {
+        prepared->failure = std::make_exception_ptr(std::runtime_error("unknown decoding failure"));
+    }
+    return prepared;
+}
+
+void ServiceRabbit::onMessage(const QByteArray& body, bool showLater) {
+    onMessage(*prepare(body), showLater);
+}
+
+void ServiceRabbit::onMessage(const PreparedMessage& prepared, bool showLater) {
+    const QString& bodyText = prepared.bodyText;
     logD(QStringLiteral("Received ") + bodyText);
     di<ServiceConnectionHealth>()->markRabbitMessageReceived();
     try {
         // The acceptance rules; any decoding failure lands in the handler below.
         [&] {
-            if (body.size() > maxMessageBytes)
-                throw std::length_error(QStringLiteral("a message of %1 bytes, more than the limit of %2")
-                                            .arg(body.size())
-                                            .arg(maxMessageBytes)
-                                            .toStdString());
-            const RabbitMessage message = RabbitMessage::fromJson(JsonExact::parse(body.toStdString()));
+            if (prepared.failure)
+                std::rethrow_exception(prepared.failure);
+            const RabbitMessage& message = *prepared.message;
             const auto health = di<ServiceConnectionHealth>();
             const auto terminals = di<ServiceTerminals>();
             const QString& ownTerminal = terminals->terminalId();
@@ -605,10 +634,10 @@ void ServiceRabbit::onMessage(const QByteArray& body, bool moreWaiting) {
         di<ServiceConnectionHealth>()->markRabbitDecodeError(QString::fromUtf8(error.what()));
         di<ErrorReporter>()->captureException(error);
     }
-    if (!moreWaiting) {
+    if (!showLater) {
         showPendingContext();
     } else if (state_->pendingContext && !state_->isFlushScheduled) {
-        // Should the burst's next message never come, the accepted context still shows.
+        // After the deliveries already queued: an accepted context among them replaces this one.
         state_->isFlushScheduled = true;
         QTimer::singleShot(0, &state_->guard, [this] { showPendingContext(); });
     }

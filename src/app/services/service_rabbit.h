@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/models/connect.h"
+#include "app/models/rabbit.h"
 #include "app/services/amqp/amqp_error.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,12 +44,24 @@ public:
     void onDisconnected();
     void onError(const AmqpError& error);
 
-    // One delivered message body: decides whether it is for this display and newer than what is
-    // shown, then applies it. Never throws.
-    // Decides on one message by every acceptance rule. An accepted context is shown at once unless
-    // `moreWaiting` says a newer message follows right behind it: then the newest accepted one is
-    // shown once that burst has been worked through, and the views redraw once, not per message.
-    void onMessage(const QByteArray& body, bool moreWaiting = false);
+    // A message body decoded ahead: its log form and the decoded message, or why it does not
+    // decode. Made on the broker's worker thread, so that a burst costs the UI thread only the
+    // acceptance rules.
+    struct PreparedMessage {
+        QString bodyText;
+        std::optional<RabbitMessage> message;
+        std::exception_ptr failure;
+    };
+    // Thread-safe: touches nothing but the body.
+    static std::shared_ptr<const PreparedMessage> prepare(const QByteArray& body);
+
+    // Decides on one delivered message by every acceptance rule and applies an accepted context.
+    // Never throws. The context is shown at once, or with `showLater` a turn of the event loop
+    // later, after the deliveries already queued behind it: a burst then redraws the views once
+    // for its newest accepted context, not for each one that a newer one replaces.
+    void onMessage(const PreparedMessage& prepared, bool showLater = false);
+    // The same, decoding the body here.
+    void onMessage(const QByteArray& body, bool showLater = false);
     // Shows the newest accepted context of the burst, if one waits.
     void showPendingContext();
 

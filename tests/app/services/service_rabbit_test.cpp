@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -462,6 +463,28 @@ TEST_F(ServiceRabbitBrokerTest, ClosedConnectionRecoversAfterTheDelayAndResyncsO
     }));
     EXPECT_TRUE(rabbit->isConnected());
     EXPECT_FALSE(rabbit->isContextResyncRequired());
+}
+
+// Messages that pile up while the UI thread is busy are decoded on the broker's thread and decided
+// one by one, but the screen redraws once, for the newest.
+TEST_F(ServiceRabbitBrokerTest, QueuedBurstIsDecidedWholeAndRedrawsOnceForItsNewest) {
+    start();
+    int redraws = 0;
+    const auto subscription = di<ToolsEventBus>()->subscribe<EventAppContextChanged>(
+        [&](const EventAppContextChanged&) { ++redraws; });
+    constexpr int count = 20;
+    // Publishing blocks this thread, so the deliveries queue up behind each other.
+    for (int i = 1; i <= count; ++i)
+        publish(queue, contextMessage(QString::number(i), at(10, 0, i), terminal));
+    QThread::msleep(500);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* context = di<ServiceAppContext>()->context();
+        return context && context->currentIikoScreen == QString::number(count);
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logLines().filter("Применяем app context").size(), count);
+    EXPECT_LE(redraws, 2);
+    subscription->unsubscribe();
 }
 
 // Stopping retires the link for good: its keeper does not reconnect by itself, no consumer is left

@@ -257,7 +257,7 @@ QCoro::Task<> AmqpChannel::declareQueue(QString queue, AmqpQueueOptions options)
 }
 
 QCoro::Task<std::shared_ptr<AmqpConsumer>> AmqpChannel::consume(QString queue, QString consumerTag,
-                                                                bool noAck) {
+                                                                bool noAck, AmqpPreparer prepare) {
     checkOpen();
     auto client = client_;
     const int id = id_;
@@ -265,8 +265,9 @@ QCoro::Task<std::shared_ptr<AmqpConsumer>> AmqpChannel::consume(QString queue, Q
     // is not lost.
     auto consumer = std::make_shared<AmqpConsumer>(queue, consumerTag);
     client->registerConsumer(id, consumer);
-    auto call = client->post([id, queue, consumerTag, noAck](AmqpConnectionWorker* worker, quint64 request) {
-        worker->consume(request, id, queue, consumerTag, noAck);
+    auto call = client->post([id, queue, consumerTag, noAck,
+                              prepare = std::move(prepare)](AmqpConnectionWorker* worker, quint64 request) {
+        worker->consume(request, id, queue, consumerTag, noAck, prepare);
     });
     try {
         co_await *call;

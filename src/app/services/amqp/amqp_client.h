@@ -92,7 +92,9 @@ public:
     const std::shared_ptr<AmqpClient>& client() const { return client_; }
 
     QCoro::Task<> declareQueue(QString queue, AmqpQueueOptions options);
-    QCoro::Task<std::shared_ptr<AmqpConsumer>> consume(QString queue, QString consumerTag, bool noAck);
+    // `prepare`, when given, runs on the worker thread for each message (see AmqpMessage::prepared).
+    QCoro::Task<std::shared_ptr<AmqpConsumer>> consume(QString queue, QString consumerTag, bool noAck,
+                                                       AmqpPreparer prepare = {});
     // Does nothing on a channel that is already closed.
     QCoro::Task<> close();
 

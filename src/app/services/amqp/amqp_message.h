@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <functional>
+#include <memory>
 
 // One message delivered to a consumer.
 struct AmqpMessage {
@@ -15,9 +17,14 @@ struct AmqpMessage {
     // Steady-clock nanoseconds at which the worker thread took the message off the socket; lets a
     // measurement see how long the UI thread took to act on it.
     qint64 receivedAtNs = 0;
-    // More of the broker's frames were already read when this message was handed over: a burst is
-    // under way and a newer message follows at once.
-    bool moreWaiting = false;
+    // What the consumer's preparer made of the body on the broker's worker thread, so that the UI
+    // thread does not decode it; none for a consumer without a preparer. Only the code that gave
+    // the preparer knows its type.
+    std::shared_ptr<const void> prepared;
 };
+
+// Runs on the broker's worker thread for every message of one consumer: it may only touch the
+// body it is given.
+using AmqpPreparer = std::function<std::shared_ptr<const void>(const QByteArray& body)>;
 
 Q_DECLARE_METATYPE(AmqpMessage)

@@ -242,12 +242,15 @@ void AmqpConnectionWorker::declareQueue(quint64 request, int channel, const QStr
 }
 
 void AmqpConnectionWorker::consume(quint64 request, int channel, const QString& queue,
-                                   const QString& consumerTag, bool noAck) {
+                                   const QString& consumerTag, bool noAck, AmqpPreparer prepare) {
     startCall();
     if (!requireConnection(request))
         return;
     const QByteArray name = queue.toUtf8();
     const QByteArray tag = consumerTag.toUtf8();
+    // In place before the broker confirms: its first message may follow the confirmation at once.
+    if (prepare)
+        preparers_[consumerTag] = std::move(prepare);
     amqp_basic_consume(connection_, static_cast<amqp_channel_t>(channel), bytes(name), bytes(tag), 0, noAck,
                        0, amqp_empty_table);
     if (auto error = checkReply(amqp_get_rpc_reply(connection_), channel))
@@ -340,7 +343,8 @@ void AmqpConnectionWorker::poll() {
         message.routingKey = text(envelope.routing_key);
         message.deliveryTag = envelope.delivery_tag;
         message.redelivered = envelope.redelivered;
-        message.moreWaiting = amqp_frames_enqueued(connection_) || amqp_data_in_buffer(connection_);
+        if (const auto preparer = preparers_.find(message.consumerTag); preparer != preparers_.end())
+            message.prepared = preparer->second(message.body);
         const int channel = envelope.channel;
         amqp_destroy_envelope(&envelope);
         Q_EMIT delivered(serial_, channel, message);
@@ -400,6 +404,7 @@ void AmqpConnectionWorker::lose(const AmqpError& error) {
 }
 
 void AmqpConnectionWorker::destroyConnection() {
+    preparers_.clear();
     if (!connection_)
         return;
     amqp_destroy_connection(connection_);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <amqp.h>
 #include <atomic>
+#include <map>
 #include <optional>
 
 // Flags of a queue declaration.
@@ -39,7 +40,8 @@ public:
     void open(quint64 request, quint64 serial);
     void openChannel(quint64 request, int channel);
     void declareQueue(quint64 request, int channel, const QString& queue, AmqpQueueOptions options);
-    void consume(quint64 request, int channel, const QString& queue, const QString& consumerTag, bool noAck);
+    void consume(quint64 request, int channel, const QString& queue, const QString& consumerTag, bool noAck,
+                 AmqpPreparer prepare = {});
     void closeChannel(quint64 request, int channel);
     void close(quint64 request);
 
@@ -73,4 +75,6 @@ private:
     amqp_connection_state_t connection_ = nullptr;
     quint64 serial_ = 0;
     bool pollScheduled_ = false;
+    // By consumer tag, for the connection's life.
+    std::map<QString, AmqpPreparer> preparers_;
 };
