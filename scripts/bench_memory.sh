@@ -8,16 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
-tests="$build_dir/tests/e2e/guest_screen_e2e_tests"
-for program in "$build_dir/guest-screen" "$build_dir/guest-screen-fake-backend" "$tests"; do
-  if [ ! -x "$program" ]; then
-    echo "No $program: build first (scripts/build.sh)" >&2
-    exit 1
-  fi
-done
-if ! (exec 3<>/dev/tcp/127.0.0.1/5672) 2>/dev/null; then
-  bash scripts/rabbitmq.sh start
-fi
+source scripts/e2e_ready.sh
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 status=0

@@ -185,6 +185,16 @@ Json FakeBackendProcess::control(const QByteArray& verb, const QString& path, co
     return parsed.is_discarded() ? Json() : parsed;
 }
 
+void FakeBackendProcess::answer(const QString& method, const QString& pathPattern, int status,
+                                const Json& body, int times) {
+    control("POST", QStringLiteral("/_fake/rules"),
+            {{"method", method.toStdString()},
+             {"path", pathPattern.toStdString()},
+             {"status", status},
+             {"body", body},
+             {"times", times}});
+}
+
 Json FakeBackendProcess::requestsTo(const QString& method, const QString& pathPart) {
     Json found = Json::array();
     const Json all = control("GET", QStringLiteral("/_fake/requests"));

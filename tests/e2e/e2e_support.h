@@ -80,6 +80,10 @@ public:
 
     // Control calls under /_fake/; a failing call fails the test.
     Json control(const QByteArray& verb, const QString& path, const Json& body = Json());
+    // The next `times` calls (-1: every call) whose method matches and whose path matches the
+    // pattern are answered with the status and body.
+    void answer(const QString& method, const QString& pathPattern, int status, const Json& body,
+                int times = 1);
     // Recorded requests whose method matches (empty: any) and whose path contains the text.
     Json requestsTo(const QString& method, const QString& pathPart);
 

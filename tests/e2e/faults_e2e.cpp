@@ -170,12 +170,7 @@ protected:
 
     // The next `times` connect calls answer 500.
     void failConnects(int times) {
-        fake.control("POST", "/_fake/rules",
-                     {{"method", "PUT"},
-                      {"path", "/connect$"},
-                      {"status", 500},
-                      {"body", {{"detail", "terminals service fault"}}},
-                      {"times", times}});
+        fake.answer("PUT", "/connect$", 500, {{"detail", "terminals service fault"}}, times);
         connectsWhenArmed_ = connectCount();
         failingConnects_ = times;
     }
@@ -194,12 +189,7 @@ protected:
     // status for a while.
     void failTokens(int status) {
         fake.control("POST", "/_fake/expire-tokens");
-        fake.control("POST", "/_fake/rules",
-                     {{"method", "POST"},
-                      {"path", "/token$"},
-                      {"status", status},
-                      {"body", {{"error", "identity service fault"}}},
-                      {"times", 3}});
+        fake.answer("POST", "/token$", status, {{"error", "identity service fault"}}, 3);
     }
     void arm(Backend backend) {
         switch (backend) {

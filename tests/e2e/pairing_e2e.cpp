@@ -75,12 +75,7 @@ TEST_F(GuestScreenE2E, CommandLinePayloadPairsAndPaintsTheFirstContext) {
 // The identity service fails the first token request: the retry alert covers the screen with its
 // barrier, presses its own repeat button after 10 s, and the display pairs by itself.
 TEST_F(GuestScreenE2E, TokenFailureShowsTheRetryAlertAndPairsOnceTheServiceRecovers) {
-    fake.control("POST", "/_fake/rules",
-                 {{"method", "POST"},
-                  {"path", "/token$"},
-                  {"status", 500},
-                  {"body", {{"error", "down"}}},
-                  {"times", 1}});
+    fake.answer("POST", "/token$", 500, {{"error", "down"}}, 1);
     startDisplay();
     ASSERT_TRUE(waitForLog("Failed get new token"));
     ASSERT_TRUE(waitForLog("WidgetAlert: Создано окно ошибки")) << "no alert was made";

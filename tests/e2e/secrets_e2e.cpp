@@ -374,18 +374,8 @@ TEST_F(SecretsE2E, SecretsStayOutOfLogsRequestsReportsAndFiles) {
         GTEST_SKIP() << "rabbitmqctl cannot add a broker account (it needs the broker's Erlang cookie)";
     // The identity service fails once (the failure is reported); the first subscribe meets a 401,
     // so the display fetches a new token and repeats it.
-    fake.control("POST", "/_fake/rules",
-                 {{"method", "POST"},
-                  {"path", "/token$"},
-                  {"status", 500},
-                  {"body", {{"error", "down"}}},
-                  {"times", 1}});
-    fake.control("POST", "/_fake/rules",
-                 {{"method", "POST"},
-                  {"path", "/components/iiko-plugin/tasks$"},
-                  {"status", 401},
-                  {"body", {{"detail", "Not authenticated"}}},
-                  {"times", 1}});
+    fake.answer("POST", "/token$", 500, {{"error", "down"}}, 1);
+    fake.answer("POST", "/components/iiko-plugin/tasks$", 401, {{"detail", "Not authenticated"}}, 1);
     startDisplay();
     ASSERT_TRUE(waitForLog("Failed get new token"));
     openQueueOnConnect();
@@ -482,12 +472,7 @@ TEST_F(SecretsE2E, LogPushCarriesNoSecret) {
         GTEST_SKIP() << "libfaketime is not installed (apt-get install libfaketime)";
     if (!setUpSecrets())
         GTEST_SKIP() << "rabbitmqctl cannot add a broker account (it needs the broker's Erlang cookie)";
-    fake.control("POST", "/_fake/rules",
-                 {{"method", "POST"},
-                  {"path", "/components/iiko-plugin/tasks$"},
-                  {"status", 401},
-                  {"body", {{"detail", "Not authenticated"}}},
-                  {"times", 1}});
+    fake.answer("POST", "/components/iiko-plugin/tasks$", 401, {{"detail", "Not authenticated"}}, 1);
     const QString clock = QFileInfo(homeDir()).dir().filePath("faketime");
     ASSERT_TRUE(writeAll(clock, "+0\n"));
     {
