@@ -7,6 +7,7 @@
 #include "support/libs/logger/log.h"
 #include "support/ui/network_image_loader.h"
 #include "views/debug/zorvan_debug_overlay.h"
+#include "views/widgets/banded_painting.h"
 #include "views/widgets/designed/widget_app_scaffold.h"
 #include "views/widgets/widget_slider_indicator.h"
 
@@ -247,7 +248,7 @@ void WidgetIdle::paintPages(QPainter& painter) {
         if (picture.isNull())
             requestImage(url);
         else
-            painter.drawPixmap(x, 0, picture);
+            BandedPainting::drawPixmap(painter, QPoint(x, 0), picture);
     }
     // The next slide is made ready before it comes.
     const QString& next = list[(first + 1) % count];

@@ -6,12 +6,14 @@
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
 #include "views/order/order_view_state.h"
+#include "views/widgets/banded_painting.h"
 #include "views/widgets/designed/widget_app_icon.h"
 #include "views/widgets/designed/widget_app_progress_indicator.h"
 
 #include "views/widgets/designed/widget_app_divider.h"
 #include <QLabel>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSpacerItem>
 #include <QTextLayout>
@@ -272,12 +274,13 @@ QColor DialogPayment::backdropColor() const {
                         [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
 }
 
-void DialogPayment::paintEvent(QPaintEvent*) {
+void DialogPayment::paintEvent(QPaintEvent* event) {
     if (orderViewStateKey() != shownState_)
         refresh();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), backdropColor());
+    // Repainted under every frame of the promotion bar's turn.
+    BandedPainting::fill(painter, event->region(), backdropColor());
     // A dark card over a dark panel keeps its edge with a hairline in the divider colour.
     if (isDark())
         painter.setPen(QPen(WidgetAppDivider::designColor(), 1));

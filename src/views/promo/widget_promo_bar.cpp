@@ -9,6 +9,7 @@
 #include "views/promo/widget_promo.h"
 #include "views/recommendation/dish_name_size_group.h"
 #include "views/recommendation/widget_recommendation.h"
+#include "views/widgets/banded_painting.h"
 #include "views/widgets/widget_slider_indicator.h"
 
 #include <QMouseEvent>
@@ -82,7 +83,7 @@ protected:
             painter.save();
             if (!place.mask.isEmpty())
                 painter.setClipRegion(place.mask.translated(place.box.topLeft()));
-            painter.drawPixmap(place.box.topLeft(), place.picture);
+            BandedPainting::drawPixmap(painter, place.box.topLeft(), place.picture);
             painter.restore();
         }
     }
