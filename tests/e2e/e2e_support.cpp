@@ -207,6 +207,14 @@ Json FakeBackendProcess::requestsTo(const QString& method, const QString& pathPa
     return found;
 }
 
+std::string requestHeader(const Json& request, const std::string& name) {
+    const Json headers = request.value("headers", Json::object());
+    for (const auto& [key, value] : headers.items())
+        if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            return value.get<std::string>();
+    return {};
+}
+
 namespace broker {
 bool answers() {
     QTcpSocket socket;

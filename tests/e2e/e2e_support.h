@@ -93,6 +93,10 @@ private:
     int port_ = 0;
 };
 
+// A header of a request the fake recorded, its name matched without regard to case; empty when
+// the request has none.
+std::string requestHeader(const Json& request, const std::string& name);
+
 // The local RabbitMQ broker through its command-line tools, as the guest user.
 namespace broker {
 bool answers();

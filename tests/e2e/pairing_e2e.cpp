@@ -8,14 +8,6 @@ Json body(const Json& request) {
     return Json::parse(request.value("body", ""), nullptr, false);
 }
 
-std::string header(const Json& request, const std::string& name) {
-    const Json headers = request.value("headers", Json::object());
-    for (const auto& [key, value] : headers.items())
-        if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
-            return value.get<std::string>();
-    return {};
-}
-
 bool hasAttribute(const Json& connectBody, const std::string& key, const std::string& value) {
     for (const Json& attribute : connectBody.value("attributes", Json::array()))
         if (attribute.value("key", "") == key && attribute.value("value", "") == value)
@@ -53,7 +45,7 @@ TEST_F(GuestScreenE2E, CommandLinePayloadPairsAndPaintsTheFirstContext) {
 
     const Json connects = fake.requestsTo("PUT", "/components/guest-screen-app/connect");
     ASSERT_EQ(connects.size(), 1u);
-    EXPECT_TRUE(header(connects[0], "Authorization").starts_with("Bearer "));
+    EXPECT_TRUE(requestHeader(connects[0], "Authorization").starts_with("Bearer "));
     // The names with blanks arrive whole: the arguments were joined with single blanks.
     const Json attributes = body(connects[0]);
     EXPECT_TRUE(hasAttribute(attributes, "Device.DeviceGuid", displayTerminalId.toStdString())) << attributes;

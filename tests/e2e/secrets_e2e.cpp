@@ -79,14 +79,6 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-std::string header(const Json& request, const std::string& name) {
-    const Json headers = request.value("headers", Json::object());
-    for (const auto& [key, value] : headers.items())
-        if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
-            return value.get<std::string>();
-    return {};
-}
-
 const QString tokenPath = QStringLiteral("/realms/master/protocol/openid-connect/token");
 const QString lokiPushPath = QStringLiteral("/loki/api/v1/push/mobile");
 const QString subscribed = QStringLiteral("sendSubscribe[ручной] контекст применен");
@@ -223,7 +215,7 @@ protected:
     // Tokens the fake issued, learnt from the calls that carried them.
     void learnTokens() {
         for (const Json& request : fake.requestsTo("", "/api/v1/")) {
-            const QString authorization = QString::fromStdString(header(request, "Authorization"));
+            const QString authorization = QString::fromStdString(requestHeader(request, "Authorization"));
             if (!authorization.startsWith("Bearer " + accessPrefix_))
                 continue;
             const QString token = authorization.mid(7);
@@ -338,8 +330,8 @@ protected:
             QString::fromStdString(tokens[0].value("body", "")).contains("password=" + servicePassword()));
         bool bearer = false;
         for (const Json& request : fake.requestsTo("", "/api/v1/"))
-            bearer = bearer ||
-                     header(request, "Authorization").starts_with(("Bearer " + accessPrefix_).toStdString());
+            bearer = bearer || requestHeader(request, "Authorization")
+                                   .starts_with(("Bearer " + accessPrefix_).toStdString());
         EXPECT_TRUE(bearer) << "no call carried an issued token";
         const QByteArray store = readAll(QDir(dataDir()).filePath("protected.json"));
         EXPECT_TRUE(store.contains("ServiceAuth.keyStorageAuthData") &&
@@ -394,7 +386,7 @@ TEST_F(SecretsE2E, SecretsStayOutOfLogsRequestsReportsAndFiles) {
         return !reports.empty();
     })) << "no error report arrived";
     if (!reports.empty())
-        EXPECT_NE(header(reports[0], "X-Sentry-Auth").find("sentry_key=" + dsnKey_.toStdString()),
+        EXPECT_NE(requestHeader(reports[0], "X-Sentry-Auth").find("sentry_key=" + dsnKey_.toStdString()),
                   std::string::npos);
     EXPECT_TRUE(waitFor([&] {
         return readAll(QDir(homeDir()).filePath("Documents/app_logs.txt")).contains(subscribed.toUtf8());
@@ -506,7 +498,7 @@ TEST_F(SecretsE2E, LogPushCarriesNoSecret) {
         << "no log push arrived";
     ASSERT_FALSE(pushes.empty());
     const Json& push = pushes[0];
-    EXPECT_EQ(header(push, "Authorization"),
+    EXPECT_EQ(requestHeader(push, "Authorization"),
               ("Basic " + ("e2e:" + lokiPassword_).toUtf8().toBase64()).toStdString());
     const QString body = QString::fromStdString(push.value("body", ""));
     EXPECT_TRUE(body.contains("Rabbit startListen") && body.contains("RefreshTokenInterceptor") &&
