@@ -1,7 +1,7 @@
 // The guest display: started by the terminal's plug-in, optionally with a pairing payload as its
 // arguments.
-#include "app/app.h"
 #include "configs/config_product.h"
+#include "startup/app.h"
 #include "support/app/guest_application.h"
 #include "support/libs/logger/log.h"
 

@@ -1,22 +1,14 @@
 #include "common/app_fixture.h"
 
-#include "app/app.h"
-#include "app/di.h"
-#include "support/app/app_support.h"
-#include "support/app/service_registry.h"
-#include "support/debug/debug_overlay_host.h"
-#include "support/libs/logger/limited_console_output.h"
-#include "support/tools/asset_bundle.h"
+#include "startup/app.h"
+#include "startup/di.h"
+#include "ui/debug/debug_overlay_host.h"
 #include "views/home/screen_home.h"
 
 #include <QCoroTask>
 
-void AppFixture::SetUp() {
-    ServiceRegistry::instance().reset();
-    AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
-    qputenv("GUEST_SCREEN_DATA_DIR", dataDir.path().toUtf8());
+void AppFixture::registerAll() {
     QCoro::waitFor(setupDI());
-    QCoro::waitFor(AppSupport::init());
 }
 
 void AppFixture::TearDown() {
@@ -25,23 +17,5 @@ void AppFixture::TearDown() {
     App::disposeWindow();
     // A start installs the debug overlay of the dialogs; it must not outlive this registry.
     DebugOverlayHost::install({});
-    ServiceRegistry::instance().reset();
-    qunsetenv("GUEST_SCREEN_DATA_DIR");
-}
-
-QStringList AppFixture::logLines() const {
-    QStringList lines;
-    auto& registry = ServiceRegistry::instance();
-    if (!registry.isRegistered<LimitedConsoleOutput>())
-        return lines;
-    for (const auto& event : registry.get<LimitedConsoleOutput>()->getCash())
-        lines << event.lines.join(QString());
-    return lines;
-}
-
-bool AppFixture::logged(const QString& text) const {
-    for (const QString& line : logLines())
-        if (line.contains(text))
-            return true;
-    return false;
+    SupportFixture::TearDown();
 }

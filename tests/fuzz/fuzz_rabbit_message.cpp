@@ -3,13 +3,13 @@
 // accepted and refused messages, the decode-error report and the applied context. The display is
 // paired with the terminal the seed messages name, so that well-formed seeds reach the screen's
 // context and mutations of them explore what lies behind each check.
-#include "app/di.h"
 #include "app/models/payload.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "fuzz_common.h"
+#include "startup/di.h"
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
 #include "support/libs/error_reporting/error_reporter.h"

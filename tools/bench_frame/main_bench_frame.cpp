@@ -8,13 +8,13 @@
 // --warmup updates (20) fill the font and layout caches and are not counted. The peak memory
 // includes the contexts prepared up front (about 50 KB each at 40 positions).
 
-#include "app/app.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/app_context.h"
-#include "app/root_view.h"
 #include "app/services/service_app_context.h"
 #include "common/tool_options.h"
 #include "configs/config.h"
+#include "startup/app.h"
+#include "startup/root_view.h"
 #include "support/app/guest_application.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"

@@ -5,13 +5,13 @@
 // guest-screen-bench-intake [--messages N] [--burst M]
 // Needs RabbitMQ on 127.0.0.1:5672 with the guest account (scripts/bench_intake.sh starts it).
 
-#include "app/di.h"
 #include "app/models/events.h"
 #include "app/models/payload.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
+#include "startup/di.h"
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_async.h"

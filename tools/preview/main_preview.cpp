@@ -1,19 +1,19 @@
 // guest-screen-preview: shows the home screen for a context file in a window, or renders it
 // headless to a PNG; prints a decoded context. Needs no terminal, no network and leaves the
 // display's own stored state alone.
-#include "app/app.h"
 #include "app/libs/zorvan_core/models/build_config.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/app_context.h"
-#include "app/root_view.h"
 #include "app/services/service_app_context.h"
 #include "common/tool_options.h"
 #include "configs/config.h"
+#include "startup/app.h"
+#include "startup/root_view.h"
 #include "support/app/guest_application.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
-#include "support/ui/network_image_loader.h"
+#include "support/tools/network_image_loader.h"
 #include "views/home/screen_home.h"
 
 #include <QCommandLineParser>

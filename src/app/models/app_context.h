@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/tools/decimal.h"
 #include "support/models/json_serializable_model.h"
+#include "support/tools/decimal.h"
 
 #include <QList>
 #include <QString>

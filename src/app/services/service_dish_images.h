@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ui/network_image_loader.h"
+#include "support/tools/network_image_loader.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -17,6 +17,11 @@ public:
 
     const std::optional<RootPayload>& data() const { return data_; }
 
+    // The payload given on the command line at start, kept for the debug payload view.
+    void setStartPayload(std::optional<PayloadData> payload) { startPayload_ = std::move(payload); }
+    const std::optional<PayloadData>& startPayload() const { return startPayload_; }
+
 private:
     std::optional<RootPayload> data_;
+    std::optional<PayloadData> startPayload_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/app_context.h"
-#include "app/tools/decimal.h"
+#include "support/tools/decimal.h"
 
 #include <QString>
 

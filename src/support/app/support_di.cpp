@@ -2,7 +2,6 @@
 
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
-#include "support/libs/figma/tools_figma.h"
 #include "support/libs/logger/register_logger.h"
 #include "support/libs/translator/translator_service.h"
 #include "support/tools/tools_clock.h"
@@ -13,9 +12,6 @@
 #include "support/tools/tools_mapper.h"
 #include "support/tools/tools_storage.h"
 #include "support/tools/tools_version_checker.h"
-#include "support/ui/tools_flushbar.h"
-#include "support/ui/tools_navigator.h"
-#include "support/ui/tools_progress_indicator.h"
 #include "support/utils/utils_timer.h"
 #include "support/wrappers/wrapper_package_info.h"
 #include "support/wrappers/wrapper_platform.h"
@@ -27,19 +23,13 @@ QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalL
     registry.registerLazySingleton<ToolsDelay>([] { return std::make_shared<ToolsDelay>(); });
     registry.registerLazySingleton<ToolsStorage>(
         [] { return std::make_shared<ToolsStorage>(AppSupport::dataDir()); });
-    registry.registerLazySingleton<ToolsFlushbar>([] { return std::make_shared<ToolsFlushbar>(); });
-    registry.registerLazySingleton<ToolsNavigator>([] { return std::make_shared<ToolsNavigator>(); });
     registry.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     registry.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     registry.registerLazySingleton<ToolsMapper>([] { return std::make_shared<ToolsMapper>(); });
-    // Empty token and overlay off until start-up installs the token.
-    registry.registerLazySingleton<ToolsFigma>([] { return std::make_shared<ToolsFigma>(); });
     registry.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
     registry.registerLazySingleton<ToolsVersionChecker>(
         [] { return std::make_shared<ToolsVersionChecker>(); });
     registry.registerLazySingleton<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
-    registry.registerLazySingleton<ToolsProgressIndicator>(
-        [] { return std::make_shared<ToolsProgressIndicator>(); });
     registry.registerFactory<WrapperPlatform>([] { return std::make_shared<WrapperPlatform>(); });
     registry.registerFactory<WrapperPackageInfo>([] { return std::make_shared<WrapperPackageInfo>(); });
     registry.registerFactoryParam<UtilsTimer, std::chrono::milliseconds, std::function<void(UtilsTimer&)>>(

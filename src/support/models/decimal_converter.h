@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tools/decimal.h"
+#include "support/tools/decimal.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "support/tools/tools_mapper.h"
 
-#include "app/tools/decimal.h"
+#include "support/tools/decimal.h"
 #include "support/tools/format_error.h"
 #include "support/tools/json_exact.h"
 

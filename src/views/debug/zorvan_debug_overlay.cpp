@@ -3,7 +3,7 @@
 #include "app/libs/zorvan_core/services/service_zorvan_debug.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_async.h"
-#include "support/ui/tools_navigator.h"
+#include "ui/dialogs/tools_navigator.h"
 #include "views/debug/screen_debug.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/debug/debug_overlay.h"
+#include "ui/debug/debug_overlay.h"
 
 #include <QCoroTask>
 #include <QVariant>

@@ -1,6 +1,5 @@
 #include "views/home/screen_home.h"
 
-#include "app/app.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
@@ -9,12 +8,14 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_log_sender.h"
+#include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
-#include "support/ui/tools_navigator.h"
+#include "ui/designed/widget_app_scaffold.h"
+#include "ui/dialogs/tools_navigator.h"
 #include "views/debug/zorvan_debug_overlay.h"
 #include "views/home/home_bootstrap.h"
 #include "views/home/widget_anonym.h"
@@ -24,7 +25,6 @@
 #include "views/order/widget_order.h"
 #include "views/promo/widget_promo_bar.h"
 #include "views/service/dialog_connect.h"
-#include "views/widgets/designed/widget_app_scaffold.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -298,8 +298,8 @@ ScreenHome::DebugPayload ScreenHome::onDebugTap() const {
     }
     const AppContext* context = di<ServiceAppContext>()->context();
     data["context"] = context ? context->toJson() : nlohmann::ordered_json(nullptr);
-    data["startPayloadData"] =
-        App::startPayloadData ? App::startPayloadData->toJson() : nlohmann::ordered_json(nullptr);
+    const auto& startPayload = di<ServicePayloads>()->startPayload();
+    data["startPayloadData"] = startPayload ? startPayload->toJson() : nlohmann::ordered_json(nullptr);
     return {QStringLiteral("ScreenHomeState"), std::move(data)};
 }
 

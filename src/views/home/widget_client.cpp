@@ -5,9 +5,9 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
 #include "support/tools/tools_mapper.h"
+#include "ui/designed/widget_app_divider.h"
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_profile_image.h"
-#include "views/widgets/designed/widget_app_divider.h"
 #include "views/widgets/text_cut_report.h"
 
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
-#include "support/ui/network_image_loader.h"
+#include "support/tools/network_image_loader.h"
+#include "ui/designed/widget_app_scaffold.h"
 #include "views/debug/zorvan_debug_overlay.h"
 #include "views/widgets/banded_painting.h"
-#include "views/widgets/designed/widget_app_scaffold.h"
 #include "views/widgets/widget_slider_indicator.h"
 
 #include <QMouseEvent>

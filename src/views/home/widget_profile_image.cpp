@@ -3,8 +3,8 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
 #include "support/libs/logger/log.h"
-#include "support/ui/network_image_loader.h"
-#include "views/widgets/designed/widget_app_icon.h"
+#include "support/tools/network_image_loader.h"
+#include "ui/designed/widget_app_icon.h"
 
 #include <QGraphicsEffect>
 #include <QPainter>

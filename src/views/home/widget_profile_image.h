@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/widgets/designed/design_image_view.h"
+#include "ui/designed/design_image_view.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -5,12 +5,12 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
+#include "ui/designed/widget_app_icon.h"
+#include "ui/designed/widget_app_progress_indicator.h"
 #include "views/order/order_view_state.h"
 #include "views/widgets/banded_painting.h"
-#include "views/widgets/designed/widget_app_icon.h"
-#include "views/widgets/designed/widget_app_progress_indicator.h"
 
-#include "views/widgets/designed/widget_app_divider.h"
+#include "ui/designed/widget_app_divider.h"
 #include <QLabel>
 
 #include <QPaintEvent>

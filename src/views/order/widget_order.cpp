@@ -8,11 +8,11 @@
 #include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_async.h"
+#include "ui/designed/widget_app_icon.h"
 #include "views/dialogs/home_dialogs.h"
 #include "views/order/widget_order_list.h"
 #include "views/order/widget_order_loyalty.h"
 #include "views/order/widget_order_summary.h"
-#include "views/widgets/designed/widget_app_icon.h"
 #include "views/widgets/text_cut_report.h"
 
 #include <QLayout>

@@ -5,7 +5,7 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/tools/tools_mapper_decimal.h"
 #include "support/tools/tools_mapper.h"
-#include "views/widgets/designed/widget_app_divider.h"
+#include "ui/designed/widget_app_divider.h"
 #include "views/widgets/widget_animated_counter.h"
 
 #include <QHBoxLayout>

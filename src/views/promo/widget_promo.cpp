@@ -6,12 +6,12 @@
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
+#include "support/tools/network_image_loader.h"
 #include "support/tools/tools_event_bus.h"
-#include "support/ui/network_image_loader.h"
+#include "ui/designed/widget_promo_stub.h"
+#include "ui/designed/widget_shimmer_placeholder.h"
 #include "views/promo/widget_promo_image_tone_classic.h"
 #include "views/promo/widget_promo_name.h"
-#include "views/widgets/designed/widget_promo_stub.h"
-#include "views/widgets/designed/widget_shimmer_placeholder.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/services/service_display_scale.h"
 #include "support/app/service_registry.h"
-#include "support/ui/network_image_loader.h"
+#include "support/tools/network_image_loader.h"
 #include "views/promo/widget_promo.h"
 #include "views/recommendation/dish_name_size_group.h"
 #include "views/recommendation/widget_recommendation.h"

@@ -8,9 +8,9 @@
 #include "app/tools/tools_mapper_decimal.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/designed/widget_dish_placeholder.h"
+#include "ui/designed/widget_shimmer_placeholder.h"
 #include "views/recommendation/dish_name_size_group.h"
-#include "views/widgets/designed/widget_dish_placeholder.h"
-#include "views/widgets/designed/widget_shimmer_placeholder.h"
 #include "views/widgets/text_cut_report.h"
 
 #include <QFontMetricsF>

@@ -15,12 +15,12 @@
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
-#include "support/ui/tools_navigator.h"
-#include "support/ui/widget_alert.h"
-#include "support/ui/widget_general_dialog.h"
+#include "ui/designed/widget_app_button.h"
+#include "ui/designed/widget_app_field.h"
+#include "ui/dialogs/tools_navigator.h"
+#include "ui/dialogs/widget_alert.h"
+#include "ui/dialogs/widget_general_dialog.h"
 #include "views/service/dialog_status.h"
-#include "views/widgets/designed/widget_app_button.h"
-#include "views/widgets/designed/widget_app_field.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/payload.h"
-#include "support/ui/navigator_route.h"
+#include "ui/dialogs/navigator_route.h"
 
 #include <QCoroTask>
 #include <QPointer>

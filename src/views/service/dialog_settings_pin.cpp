@@ -5,9 +5,9 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
-#include "support/ui/navigator_route.h"
-#include "support/ui/widget_general_dialog.h"
-#include "views/widgets/designed/widget_app_button.h"
+#include "ui/designed/widget_app_button.h"
+#include "ui/dialogs/navigator_route.h"
+#include "ui/dialogs/widget_general_dialog.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>

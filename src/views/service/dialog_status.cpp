@@ -6,9 +6,9 @@
 #include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_async.h"
-#include "support/ui/tools_navigator.h"
-#include "support/ui/widget_alert.h"
-#include "support/ui/widget_general_dialog.h"
+#include "ui/dialogs/tools_navigator.h"
+#include "ui/dialogs/widget_alert.h"
+#include "ui/dialogs/widget_general_dialog.h"
 #include "views/service/dialog_connect.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/app_fixture.h"
+#include "common/support_fixture.h"
 #include "support/tools/tools_async.h"
 
 #include <QCoroTimer>
@@ -21,7 +21,7 @@ QCoro::Task<> failLater() {
     throw std::runtime_error("coroutine gave up");
 }
 
-class ErrorHooksTest : public AppFixture {};
+class ErrorHooksTest : public SupportFixture {};
 } // namespace
 
 TEST_F(ErrorHooksTest, ErrorsEscapingViewsAreLoggedAndTheDisplayGoesOn) {

@@ -1,11 +1,11 @@
 #include "app/services/service_auth.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/terminals_fixture.h"
-#include "support/ui/alert_presenter_dialogs.h"
-#include "support/ui/tools_navigator.h"
-#include "support/ui/widget_alert.h"
+#include "ui/designed/widget_app_button.h"
+#include "ui/dialogs/tools_navigator.h"
+#include "ui/dialogs/widget_alert.h"
+#include "ui/feedback/alert_presenter_dialogs.h"
 #include "views/home/home_bootstrap.h"
-#include "views/widgets/designed/widget_app_button.h"
 
 #include <QTest>
 
@@ -118,7 +118,8 @@ protected:
         if (HasFatalFailure())
             return;
         auto& registry = ServiceRegistry::instance();
-        presenter = std::make_shared<AlertPresenterDialogs>();
+        presenter =
+            std::make_shared<AlertPresenterDialogs>([] { return di<ServiceTerminals>()->isOperational(); });
         registry.registerSingleton<AlertPresenter>(presenter);
         registry.registerSingleton<ToolsNavigator>(std::make_shared<ToolsNavigator>());
         window = std::make_unique<QWidget>();

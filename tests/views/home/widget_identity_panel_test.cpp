@@ -11,10 +11,10 @@
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
+#include "ui/designed/widget_app_divider.h"
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_client.h"
 #include "views/home/widget_profile_image.h"
-#include "views/widgets/designed/widget_app_divider.h"
 #include "views/widgets/text_cut_report.h"
 #include "views/widgets/widget_barcode.h"
 

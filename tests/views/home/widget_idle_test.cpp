@@ -7,8 +7,8 @@
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
+#include "ui/designed/widget_app_scaffold.h"
 #include "views/home/widget_idle.h"
-#include "views/widgets/designed/widget_app_scaffold.h"
 #include "views/widgets/widget_slider_indicator.h"
 
 #include <QBuffer>

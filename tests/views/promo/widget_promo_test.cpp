@@ -11,11 +11,11 @@
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/designed/widget_promo_stub.h"
+#include "ui/designed/widget_shimmer_placeholder.h"
 #include "views/promo/widget_promo.h"
 #include "views/promo/widget_promo_bar.h"
 #include "views/promo/widget_promo_name.h"
-#include "views/widgets/designed/widget_promo_stub.h"
-#include "views/widgets/designed/widget_shimmer_placeholder.h"
 
 #include <QBuffer>
 #include <QTest>

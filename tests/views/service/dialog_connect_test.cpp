@@ -1,11 +1,11 @@
 #include "app/services/service_auth.h"
 #include "service_dialogs_fixture.h"
 #include "support/tools/tools_storage.h"
+#include "ui/designed/widget_app_button.h"
+#include "ui/designed/widget_app_field.h"
 #include "views/dialogs/home_dialogs.h"
 #include "views/dialogs/install_home_dialogs.h"
 #include "views/home/home_bootstrap.h"
-#include "views/widgets/designed/widget_app_button.h"
-#include "views/widgets/designed/widget_app_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

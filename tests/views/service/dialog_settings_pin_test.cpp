@@ -9,13 +9,13 @@
 #include "configs/config.h"
 #include "support/app/service_registry.h"
 #include "support/tools/asset_bundle.h"
-#include "support/ui/feedback_fixture.h"
-#include "support/ui/tools_navigator.h"
-#include "support/ui/widget_general_dialog.h"
+#include "ui/designed/widget_app_button.h"
+#include "ui/designed/widget_app_icon.h"
+#include "ui/dialogs/tools_navigator.h"
+#include "ui/dialogs/widget_general_dialog.h"
+#include "ui/feedback/feedback_fixture.h"
 #include "views/dialogs/home_dialogs.h"
 #include "views/dialogs/install_home_dialogs.h"
-#include "views/widgets/designed/widget_app_button.h"
-#include "views/widgets/designed/widget_app_icon.h"
 
 #include <QApplication>
 #include <QDir>

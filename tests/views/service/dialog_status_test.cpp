@@ -3,9 +3,9 @@
 #include "service_dialogs_fixture.h"
 #include "support/tools/asset_bundle.h"
 #include "support/tools/tools_storage.h"
+#include "ui/designed/widget_app_button.h"
+#include "ui/designed/widget_app_field.h"
 #include "views/service/dialog_status.h"
-#include "views/widgets/designed/widget_app_button.h"
-#include "views/widgets/designed/widget_app_field.h"
 
 #include <QDir>
 #include <QImage>

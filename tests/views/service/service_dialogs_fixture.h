@@ -2,9 +2,9 @@
 
 #include "app/services/service_display_scale.h"
 #include "app/services/terminals_fixture.h"
-#include "support/ui/tools_navigator.h"
-#include "support/ui/widget_alert.h"
-#include "support/ui/widget_general_dialog.h"
+#include "ui/dialogs/tools_navigator.h"
+#include "ui/dialogs/widget_alert.h"
+#include "ui/dialogs/widget_general_dialog.h"
 #include "views/service/dialog_connect.h"
 
 #include <QApplication>

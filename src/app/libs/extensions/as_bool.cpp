@@ -1,6 +1,6 @@
 #include "app/libs/extensions/as_bool.h"
 
-#include "app/tools/decimal.h"
+#include "support/tools/decimal.h"
 #include "support/tools/json_exact.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
-#include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/support_fixture.h"
 #include "fake_backend/fake_backend.h"
 #include "support/libs/error_reporting/sentry_error_reporter.h"
 #include "support/tools/json_exact.h"
@@ -28,10 +28,10 @@ TEST(SentryDsnTest, ParsesKeyHostAndProject) {
     }
 }
 
-class SentryErrorReporterTest : public AppFixture {
+class SentryErrorReporterTest : public SupportFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        SupportFixture::SetUp();
         ASSERT_NE(backend.start(), 0);
     }
     void start(const QString& dsn) {

@@ -1,5 +1,5 @@
-#include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/support_fixture.h"
 #include "fake_backend/fake_backend.h"
 #include "support/libs/rest/http_client_builder.h"
 #include "support/libs/rest/plain_http.h"
@@ -62,15 +62,15 @@ QCoro::Task<QStringList> both(QCoro::Task<QString> first, QCoro::Task<QString> s
 }
 } // namespace
 
-class HttpClientTest : public AppFixture {
+class HttpClientTest : public SupportFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        SupportFixture::SetUp();
         ASSERT_NE(backend.start(), 0);
     }
     void TearDown() override {
         SlowRequests::update(false, {}, {});
-        AppFixture::TearDown();
+        SupportFixture::TearDown();
     }
     RequestOptions options(const QString& method, const QString& path) const {
         RequestOptions result;

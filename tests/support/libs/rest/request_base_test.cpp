@@ -1,5 +1,5 @@
-#include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/support_fixture.h"
 #include "support/libs/rest/request_base.h"
 
 #include <QCoroTimer>
@@ -48,7 +48,7 @@ std::shared_ptr<RequestBase<int>> requestFor(QCoro::Task<int> call) {
 }
 } // namespace
 
-class RequestBaseTest : public AppFixture {};
+class RequestBaseTest : public SupportFixture {};
 
 TEST_F(RequestBaseTest, SuccessRunsResponseAndFinishCallbacksInOrderButNotTheErrorOnes) {
     auto request = requestFor(succeeding(7));

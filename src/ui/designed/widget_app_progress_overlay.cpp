@@ -1,0 +1,23 @@
+#include "ui/designed/widget_app_progress_overlay.h"
+
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "ui/designed/widget_app_progress_indicator.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+WidgetAppProgressOverlay::WidgetAppProgressOverlay(QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new WidgetAppProgressIndicator(this), 0, Qt::AlignCenter);
+}
+
+QColor WidgetAppProgressOverlay::backgroundColor() {
+    return configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
+                        [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
+                        [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
+}
+
+void WidgetAppProgressOverlay::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), backgroundColor());
+}

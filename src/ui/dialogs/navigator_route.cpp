@@ -1,0 +1,45 @@
+#include "ui/dialogs/navigator_route.h"
+
+#include <QEvent>
+
+NavigatorRoute::NavigatorRoute(QString name, QWidget* host)
+    : QWidget(host)
+    , name_(std::move(name)) {
+    setObjectName(name_);
+    setAccessibleName(name_);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    if (host) {
+        setGeometry(host->rect());
+        host->installEventFilter(this); // follow the window's size
+    }
+}
+
+NavigatorRoute::~NavigatorRoute() {
+    if (!closed_) {
+        closed_ = true;
+        finish(QVariant());
+    }
+}
+
+void NavigatorRoute::finish(QVariant result) {
+    emit closed(result);
+    state_->result = std::move(result);
+    if (auto waiter = std::exchange(state_->waiter, {}))
+        waiter.resume();
+}
+
+void NavigatorRoute::close(QVariant result) {
+    if (closed_)
+        return;
+    closed_ = true;
+    hide();
+    deleteLater();
+    finish(std::move(result));
+}
+
+bool NavigatorRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}

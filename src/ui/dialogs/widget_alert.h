@@ -1,0 +1,81 @@
+#pragma once
+
+#include "support/tools/tools_clock.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EventBusSubscriberBase;
+class QLabel;
+class QVBoxLayout;
+class WidgetAppButton;
+class WidgetGeneralDialog;
+
+struct WidgetAlertOptions {
+    std::optional<QString> message;
+    QString debugMessage;
+    bool isError = false;
+    std::optional<QString> buttonText; // the translated "accept" text when absent
+    std::function<void()> onButtonTap;
+    std::optional<QVariant> onButtonTapResult;
+    std::optional<QString> secondaryButtonText;
+    // Presses the main button after this time, and closes the alert once the link is operational.
+    std::optional<std::chrono::seconds> autoTapButtonAfter;
+    // Whether the link the alert waits for is operational; without it the alert only closes when
+    // pressed.
+    std::function<bool()> isOperational;
+};
+
+// The alert dialog's content: error label, title, message, debug detail and one or two buttons,
+// optionally pressing its own main button after a countdown.
+class WidgetAlert : public QWidget {
+public:
+    using Options = WidgetAlertOptions;
+
+    WidgetAlert(QString title, Options options = Options(), QWidget* parent = nullptr);
+    ~WidgetAlert() override;
+
+    // The retry alert: unknown-error title, "repeat" button, pressed by itself after 10 s, closed by
+    // itself once `isOperational` says the link works.
+    static WidgetAlert* errorRetry(const QString& debugMessage, std::function<void()> onButtonTap,
+                                   std::function<bool()> isOperational = {});
+
+    // Opens the alert in a dialog named "alert" and completes with the dialog's result.
+    QCoro::Task<QVariant> show(QWidget* context, bool isCancelable = true);
+    // Opens it without awaiting (the dialog owns the alert from then on).
+    WidgetGeneralDialog* open(QWidget* host, bool isCancelable = true);
+
+    // The main button's action: stop the countdown, close with the result, then call onButtonTap.
+    void pressMainButton();
+    void pressSecondaryButton();
+
+    // Remaining seconds of the countdown (none when no countdown runs) and its badge text.
+    std::optional<int> remainingSeconds() const;
+    QString badgeText() const;
+    WidgetAppButton* mainButton() const { return mainButton_; }
+
+private:
+    void build();
+    void startCountdown();
+    void tick();
+    void stopCountdown();
+    void closeDialog(QVariant result);
+    void onContextChanged();
+
+    QString title_;
+    Options options_;
+    QVBoxLayout* layout_ = nullptr;
+    WidgetAppButton* mainButton_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QPointer<WidgetGeneralDialog> dialog_;
+    int remaining_ = 0;
+    std::shared_ptr<ToolsClock::Timer> timer_;
+    std::shared_ptr<EventBusSubscriberBase> contextSubscription_;
+    std::shared_ptr<EventBusSubscriberBase> designSubscription_;
+};

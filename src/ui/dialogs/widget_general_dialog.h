@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/dialogs/navigator_route.h"
+
+#include <QCoroTask>
+#include <functional>
+
+class QScrollArea;
+class WidgetAppIcon;
+
+// The modal dialog frame: content in a rounded panel centred over a dimmed full-window barrier.
+// A cancelable dialog closes with true on a barrier or close-icon tap, and with no result on
+// Escape; a non-cancelable one ignores all three and shows no close icon.
+class WidgetGeneralDialog : public NavigatorRoute {
+public:
+    using Builder = std::function<QWidget*(QWidget* parent)>;
+    static constexpr double topReserve = 84;
+
+    // Opens the dialog over the context's window on the application navigator and completes with
+    // the value it closes with.
+    static QCoro::Task<QVariant> show(QWidget* context, Builder builder, QString name,
+                                      bool isCancelable = true);
+    // Builds the dialog without opening it.
+    static WidgetGeneralDialog* create(QWidget* host, const Builder& builder, QString name,
+                                       bool isCancelable);
+
+    bool isCancelable() const { return isCancelable_; }
+    QWidget* content() const { return content_; }
+    QWidget* panel() const { return panel_; }
+    // What fills the dialog: the debug overlay around the panel's frame, or that frame alone.
+    QWidget* cover() const { return cover_; }
+    WidgetAppIcon* closeIcon() const { return closeIcon_; }
+
+    static QColor barrierColor();
+    static QColor panelColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    WidgetGeneralDialog(QWidget* host, QString name, bool isCancelable);
+    void layoutPanel();
+
+    bool isCancelable_;
+    QWidget* cover_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    WidgetAppIcon* closeIcon_ = nullptr;
+};

@@ -1,0 +1,258 @@
+#include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "app/models/events.h"
+#include "support/app/service_registry.h"
+#include "support/tools/asset_bundle.h"
+#include "support/tools/tools_event_bus.h"
+#include "ui/designed/widget_app_icon.h"
+#include "ui/dialogs/tools_navigator.h"
+#include "ui/dialogs/widget_alert.h"
+#include "ui/dialogs/widget_general_dialog.h"
+#include "ui/feedback/feedback_fixture.h"
+#include "ui/feedback/tools_flushbar.h"
+#include "ui/feedback/tools_progress_indicator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+void pressEscape(QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+// Awaits a task that completes later and keeps its outcome.
+template <typename T> struct Pending { std::optional<T> result; };
+template <typename T> QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<Pending<T>> into) {
+    into->result = co_await std::move(task);
+}
+} // namespace
+
+class ProgressOverlayTest : public FeedbackFixture {
+protected:
+    void SetUp() override {
+        FeedbackFixture::SetUp();
+        indicator = di<ToolsProgressIndicator>();
+        indicator->build(window.get());
+    }
+    std::shared_ptr<ToolsProgressIndicator> indicator;
+};
+
+TEST_F(ProgressOverlayTest, OneOverlayForAllHoldersGoesAfterLastHideDelay) {
+    const QString first = indicator->show(true, {});
+    QPointer<QWidget> overlay = indicator->route();
+    ASSERT_TRUE(overlay);
+    const QString second = indicator->show(true, {});
+    EXPECT_EQ(indicator->route(), overlay.data()) << "the second holder shares the overlay";
+
+    auto hideFirst = indicator->hide(first);
+    clock->advance(100ms);
+    EXPECT_EQ(indicator->entries().size(), 1u);
+    EXPECT_TRUE(overlay) << "another holder still holds it";
+
+    auto hideSecond = indicator->hide(second);
+    clock->advance(99ms);
+    EXPECT_TRUE(overlay) << "the hide delay has not passed";
+    // A show within the delay keeps the same overlay up.
+    const QString third = indicator->show(false, {});
+    clock->advance(1ms);
+    EXPECT_TRUE(overlay);
+    auto hideThird = indicator->hide(third);
+    clock->advance(100ms);
+    EXPECT_FALSE(overlay);
+    EXPECT_EQ(indicator->route(), nullptr);
+}
+
+TEST_F(ProgressOverlayTest, EscapeCancelsOnlyACancelableOldestHolder) {
+    int cancelledYoung = 0;
+    int cancelledOld = 0;
+    const QString stubborn = indicator->show(false, [&] { ++cancelledOld; });
+    indicator->show(true, [&] { ++cancelledYoung; });
+
+    pressEscape(indicator->route());
+    clock->advance(100ms);
+    EXPECT_EQ(cancelledYoung, 0) << "a younger cancelable holder is not the one asked";
+    EXPECT_EQ(indicator->entries().size(), 2u);
+
+    auto hide = indicator->hide(stubborn);
+    clock->advance(100ms);
+    pressEscape(indicator->route());
+    EXPECT_EQ(cancelledYoung, 1);
+    clock->advance(100ms);
+    EXPECT_TRUE(indicator->entries().empty());
+    EXPECT_EQ(indicator->route(), nullptr);
+    EXPECT_EQ(cancelledOld, 0);
+}
+
+class AlertTest : public FeedbackFixture {};
+
+TEST_F(AlertTest, PressesItselfOnTheTenthSecond) {
+    int taps = 0;
+    auto* alert = WidgetAlert::errorRetry(QStringLiteral("boom"), [&] { ++taps; });
+    auto pending = std::make_shared<Pending<QVariant>>();
+    auto task = keep(alert->show(window.get(), false), pending);
+
+    clock->advance(9s);
+    EXPECT_EQ(alert->remainingSeconds(), 1);
+    EXPECT_EQ(alert->badgeText(), "0:01");
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(pending->result);
+
+    clock->advance(1s);
+    EXPECT_EQ(taps, 1);
+    ASSERT_TRUE(pending->result) << "the dialog closed";
+    EXPECT_EQ(clock->pendingCount(), 0) << "the countdown stopped";
+    EXPECT_TRUE(logged("WidgetAlert: Создано окно ошибки. title["));
+    EXPECT_TRUE(logged("debugMessage[boom]"));
+}
+
+TEST_F(AlertTest, ClosesWithoutActingWhenTheLinkIsOperational) {
+    bool operational = false;
+    int taps = 0;
+    WidgetAlert::Options options;
+    options.onButtonTap = [&] { ++taps; };
+    options.onButtonTapResult = QVariant(QStringLiteral("pressed"));
+    options.autoTapButtonAfter = 10s;
+    options.isOperational = [&] { return operational; };
+    auto* alert = new WidgetAlert(QString(), options);
+    auto pending = std::make_shared<Pending<QVariant>>();
+    auto task = keep(alert->show(window.get(), false), pending);
+
+    di<ToolsEventBus>()->post(EventAppContextChanged{});
+    EXPECT_FALSE(pending->result) << "not operational yet";
+    operational = true;
+    di<ToolsEventBus>()->post(EventAppContextChanged{});
+    ASSERT_TRUE(pending->result);
+    EXPECT_FALSE(pending->result->isValid()) << "closed with no result";
+    clock->advance(20s);
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(logged("title[null]"));
+}
+
+TEST_F(AlertTest, MainButtonClosesWithItsResultThenActs) {
+    auto pending = std::make_shared<Pending<QVariant>>();
+    bool closedBeforeAction = false;
+    WidgetAlert::Options options;
+    options.onButtonTapResult = QVariant(QStringLiteral("true"));
+    options.secondaryButtonText = QStringLiteral("Cancel");
+    options.onButtonTap = [&] { closedBeforeAction = pending->result.has_value(); };
+    auto* alert = new WidgetAlert(QStringLiteral("Title"), options);
+    auto task = keep(alert->show(window.get()), pending);
+    alert->pressMainButton();
+    ASSERT_TRUE(pending->result);
+    EXPECT_EQ(pending->result->toString(), "true");
+    EXPECT_TRUE(closedBeforeAction);
+}
+
+struct DialogInputCase {
+    const char* name;
+    bool isCancelable;
+    enum { background, escape } input;
+    bool closes;
+    QVariant result;
+};
+
+class DialogInputTest : public FeedbackFixture, public ::testing::WithParamInterface<DialogInputCase> {};
+
+TEST_P(DialogInputTest, ClosesOnlyWhenCancelable) {
+    const auto& c = GetParam();
+    QPointer<WidgetGeneralDialog> dialog = WidgetGeneralDialog::create(
+        window.get(), [](QWidget* parent) { return new QLabel(QStringLiteral("content"), parent); },
+        QStringLiteral("test"), c.isCancelable);
+    auto pending = std::make_shared<Pending<QVariant>>();
+    auto task = keep(di<ToolsNavigator>()->pushRoute(dialog), pending);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->closeIcon() != nullptr, c.isCancelable);
+    if (c.input == DialogInputCase::background)
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+    else
+        pressEscape(dialog);
+    EXPECT_EQ(pending->result.has_value(), c.closes);
+    if (c.closes)
+        EXPECT_EQ(*pending->result, c.result);
+    else
+        dialog->close(); // let the pending push finish
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DialogInputTest,
+    ::testing::Values(DialogInputCase{"tapCancelable", true, DialogInputCase::background, true,
+                                      QVariant(true)},
+                      DialogInputCase{"escapeCancelable", true, DialogInputCase::escape, true, QVariant()},
+                      DialogInputCase{"tapFixed", false, DialogInputCase::background, false, {}},
+                      DialogInputCase{"escapeFixed", false, DialogInputCase::escape, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FeedbackFixture, ToastShowsAndGoesAfterItsDuration) {
+    auto flushbar = di<ToolsFlushbar>();
+    flushbar->showError(QStringLiteral("Нет связи"));
+    QPointer<QWidget> toast = flushbar->current();
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->y(), 0);
+    clock->advance(6s);
+    settle();
+    EXPECT_TRUE(toast);
+    clock->advance(1s);
+    settle();
+    EXPECT_FALSE(toast);
+
+    flushbar->showMessage(QStringLiteral("Скопировано"));
+    toast = flushbar->current();
+    QTest::mouseClick(toast, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(toast) << "a tap closes it";
+}
+
+TEST_F(FeedbackFixture, NavigatorStacksRoutesByScreenClassName) {
+    auto navigator = di<ToolsNavigator>();
+    auto first = std::make_shared<Pending<QVariant>>();
+    auto second = std::make_shared<Pending<QVariant>>();
+    auto t1 = keep(navigator->push(window.get(), new QLabel), first);
+    auto t2 = keep(navigator->pushSliding(window.get(), new QWidget), second);
+    EXPECT_EQ(navigator->routeNames(), (QStringList{"QLabel", "QWidget"}));
+
+    navigator->pop(window.get(), 42);
+    ASSERT_TRUE(second->result);
+    EXPECT_EQ(second->result->toInt(), 42);
+    EXPECT_FALSE(first->result);
+
+    navigator->clearBackStack(window.get());
+    EXPECT_TRUE(first->result);
+    EXPECT_FALSE(navigator->canPop());
+    navigator->pop(window.get()); // nothing to close: nothing happens
+    settle();
+}
+
+// The alert over a window in each preset; kept in CONTROLS_GALLERY_DIR when set, for a person to look at.
+TEST_F(AlertTest, DrawsInEveryPreset) {
+    AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
+    const QString galleryDir = qEnvironmentVariable("CONTROLS_GALLERY_DIR");
+    for (const char* preset : {"basic", "classic", "modern"}) {
+        SCOPED_TRACE(preset);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+        WidgetAlert::Options options;
+        options.message = QStringLiteral("Не удалось подключиться к терминалу");
+        options.secondaryButtonText = QStringLiteral("Отмена");
+        options.autoTapButtonAfter = 10s;
+        options.debugMessage = QStringLiteral("HTTP 503");
+        options.isError = true;
+        auto* alert = new WidgetAlert(QStringLiteral("Ошибка связи"), options);
+        QPointer<WidgetGeneralDialog> dialog = alert->open(window.get(), true);
+        dialog->QWidget::show();
+        dialog->panel()->setGraphicsEffect(nullptr); // skip the fade-in
+        const QImage image = window->grab().toImage();
+        EXPECT_NE(image.pixel(image.width() / 2, image.height() / 2), image.pixel(2, 2))
+            << "no panel in the middle";
+        if (!galleryDir.isEmpty())
+            image.save(QStringLiteral("%1/alert_%2.png").arg(galleryDir, preset));
+        dialog->close();
+        settle();
+    }
+    AssetBundle::setRootDir({});
+}
