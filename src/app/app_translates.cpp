@@ -1,10 +1,10 @@
 #include "app/app_translates.h"
 
-#include "app/libs/zorvan_core/models/json_read.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/libs/zorvan_core/translate/translate.h"
 #include "support/app/service_registry.h"
+#include "support/tools/json_reader.h"
 
 #include <cmath>
 
@@ -128,9 +128,9 @@ std::optional<QString> _getBuildConfigTranslate(const QString& key) {
     if (it->is_string())
         text = QString::fromStdString(it->get<std::string>());
     else if (it->is_object())
-        text = JsonRead::optString(*it, "ru");
+        text = JsonReader(*it, "texts_model." + key.toStdString()).optionalText("ru");
     else
-        throw JsonTypeError("texts_model." + key.toStdString() + " must be a text or an object");
+        throw DecodeError("texts_model." + key.toStdString(), "expected a text or an object");
     if (text && text->isEmpty())
         return std::nullopt;
     return text;

@@ -69,7 +69,7 @@ QString toString(AppTranslates value);
 QString toUpperCaseIfDefault(AppTranslates value);
 // "AppTranslates." + key: how a value is named in logs.
 QString logName(AppTranslates value);
-// The brand text for the key, or none (an empty text counts as none). Throws JsonTypeError when
+// The brand text for the key, or none (an empty text counts as none). Throws DecodeError when
 // the brand's entry is neither a text nor an object whose "ru" entry is a text.
 std::optional<QString> _getBuildConfigTranslate(const QString& key);
 

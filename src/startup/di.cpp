@@ -38,7 +38,9 @@ QCoro::Task<> setupDI() {
     setupUiDI([] { return di<ServiceTerminals>()->isOperational(); });
     registry.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     registry.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
-    registry.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
+    // The terminal session drives the broker intake and is the session the intake reports to.
+    registry.registerLazySingleton<ServiceTerminals>(
+        [] { return std::make_shared<ServiceTerminals>(di<ServiceRabbit>()); });
     registry.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     registry.registerLazySingleton<ServiceConnectionHealth>(
         [] { return std::make_shared<ServiceConnectionHealth>(); });

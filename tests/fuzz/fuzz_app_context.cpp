@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const AppContext again = AppContext::fromJson(JsonExact::parse(written));
         if (JsonExact::dump(again.toJson()) != written)
             __builtin_trap();
-    } catch (const AppContextDecodeError&) {
+    } catch (const DecodeError&) {
     }
     return 0;
 }

@@ -4,19 +4,17 @@
 #include "app/models/app_context.h"
 #include "app/models/auth_data.h"
 #include "app/models/connect.h"
-#include "app/models/json_fields.h"
 #include "app/models/payload.h"
 #include "app/models/tasks.h"
 #include "fuzz_common.h"
+#include "support/tools/decode_error.h"
 #include "support/tools/json_exact.h"
 
 namespace {
 template <class Decode> void decodeQuietly(Decode decode) {
     try {
         decode();
-    } catch (const JsonFields::DecodeError&) {
-    } catch (const PayloadDecodeError&) {
-    } catch (const AppContextDecodeError&) {
+    } catch (const DecodeError&) {
     }
 }
 

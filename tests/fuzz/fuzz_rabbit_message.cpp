@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pairDisplay();
     // A fresh intake for each body: the previous body's created_at must not hide the next.
     ServiceRabbit rabbit;
+    rabbit.attachSession(di<ServiceTerminals>()->brokerSession());
     const QByteArray body = FuzzCommon::bytes(data, size);
     rabbit.onMessage(body);
     // Again as the first of a burst, then the burst's end: the same body is now judged against

@@ -2,12 +2,12 @@
 // "preferences.ini" (after it), read through ToolsStorage and decoded as the services do at start.
 #include "app/models/auth_data.h"
 #include "app/models/connect.h"
-#include "app/models/json_fields.h"
 #include "app/models/payload.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "fuzz_common.h"
+#include "support/tools/decode_error.h"
 #include "support/tools/json_exact.h"
 #include "support/tools/protected_store.h"
 #include "support/tools/protected_store_sodium.h"
@@ -49,8 +49,7 @@ template <class Decode> void decodeQuietly(Decode decode) {
     try {
         decode();
     } catch (const JsonExact::ParseError&) {
-    } catch (const JsonFields::DecodeError&) {
-    } catch (const PayloadDecodeError&) {
+    } catch (const DecodeError&) {
     }
 }
 } // namespace

@@ -1,169 +1,25 @@
 #include "app/models/app_context.h"
 
 #include "support/models/decimal_converter.h"
-#include "support/tools/json_exact.h"
+#include "support/tools/json_reader.h"
 
 using nlohmann::ordered_json;
 
 namespace {
 
-// Reads the fields of one JSON object, naming the key path in every failure.
-class FieldReader {
-public:
-    FieldReader(const ordered_json& json, std::string path)
-        : json_(json)
-        , path_(std::move(path)) {
-        if (!json_.is_object())
-            fail(path_.empty() ? std::string("<root>") : path_, "expected an object, got " + describe(json_));
-    }
+// Anyone who can publish to the display's queue writes these documents: lists and texts are
+// bounded, and a wrong value is quoted in the error (a context holds no secrets).
+JsonReader::Options contextOptions() {
+    JsonReader::Options options;
+    options.maxListEntries = AppContext::maxListEntries;
+    options.maxTextBytes = AppContext::maxTextBytes;
+    options.quoteValues = true;
+    return options;
+}
 
-    std::optional<QString> optionalText(const char* key) const {
-        const ordered_json& value = at(key);
-        if (value.is_null())
-            return std::nullopt;
-        if (!value.is_string())
-            fail(pathOf(key), "expected a text, got " + describe(value));
-        return boundedText(value, pathOf(key));
-    }
-
-    QString text(const char* key) const { return optionalText(key).value_or(QString()); }
-
-    QStringList textList(const char* key) const {
-        QStringList result;
-        const ordered_json& value = list(key);
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_string())
-                fail(pathOf(key, i), "expected a text, got " + describe(value[i]));
-            result.append(boundedText(value[i], pathOf(key, i)));
-        }
-        return result;
-    }
-
-    template <class Record>
-    QList<Record> recordList(const char* key, Record (*read)(const FieldReader&)) const {
-        QList<Record> result;
-        const ordered_json& value = list(key);
-        for (size_t i = 0; i < value.size(); ++i)
-            result.append(read(FieldReader(value[i], pathOf(key, i))));
-        return result;
-    }
-
-    template <class Record>
-    std::optional<Record> optionalRecord(const char* key, Record (*read)(const FieldReader&)) const {
-        const ordered_json& value = at(key);
-        if (value.is_null())
-            return std::nullopt;
-        return read(FieldReader(value, pathOf(key)));
-    }
-
-    template <class Record> Record record(const char* key, Record (*read)(const FieldReader&)) const {
-        return optionalRecord(key, read).value_or(Record());
-    }
-
-    Decimal decimal(const char* key) const {
-        try {
-            return DecimalConverter::fromJson(at(key));
-        } catch (const std::exception& error) {
-            fail(pathOf(key), error.what());
-        }
-    }
-
-    // Any JSON number, truncated toward zero (exactly, also for numbers beyond a double's precision).
-    std::int64_t integer(const char* key) const {
-        const ordered_json& value = at(key);
-        if (value.is_null())
-            return 0;
-        if (value.is_number_integer() &&
-            (!value.is_number_unsigned() ||
-             value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)))
-            return value.get<std::int64_t>();
-        if (!JsonExact::isNumber(value))
-            fail(pathOf(key), "expected a number, got " + describe(value));
-        const auto parsed = Decimal::parse(JsonExact::numberText(value));
-        const auto whole = parsed ? parsed->toInt64Truncated() : std::nullopt;
-        if (!whole)
-            fail(pathOf(key), "number out of the 64-bit integer range: " + JsonExact::numberText(value));
-        return *whole;
-    }
-
-    double floating(const char* key) const {
-        const ordered_json& value = at(key);
-        if (value.is_null())
-            return 0;
-        if (!JsonExact::isNumber(value))
-            fail(pathOf(key), "expected a number, got " + describe(value));
-        return JsonExact::toDouble(value);
-    }
-
-    std::optional<bool> optionalBoolean(const char* key) const {
-        const ordered_json& value = at(key);
-        if (value.is_null())
-            return std::nullopt;
-        if (!value.is_boolean())
-            fail(pathOf(key), "expected a boolean, got " + describe(value));
-        return value.get<bool>();
-    }
-
-    bool boolean(const char* key) const { return optionalBoolean(key).value_or(false); }
-
-    RoundingRule roundingRule(const char* key) const {
-        const auto value = optionalText(key);
-        if (!value)
-            return RoundingRule::down;
-        try {
-            return roundingRuleFromJson(*value);
-        } catch (const std::exception& error) {
-            fail(pathOf(key), error.what());
-        }
-    }
-
-private:
-    const ordered_json& at(const char* key) const {
-        static const ordered_json null;
-        const auto it = json_.find(key);
-        return it == json_.end() ? null : *it;
-    }
-
-    const ordered_json& list(const char* key) const {
-        static const ordered_json empty = ordered_json::array();
-        const ordered_json& value = at(key);
-        if (value.is_null())
-            return empty;
-        if (!value.is_array())
-            fail(pathOf(key), "expected a list, got " + describe(value));
-        if (value.size() > AppContext::maxListEntries)
-            fail(pathOf(key), "a list of " + std::to_string(value.size()) +
-                                  " entries, more than the limit of " +
-                                  std::to_string(AppContext::maxListEntries));
-        return value;
-    }
-
-    static QString boundedText(const ordered_json& value, const std::string& path) {
-        const auto& text = value.get_ref<const std::string&>();
-        if (text.size() > AppContext::maxTextBytes)
-            fail(path, "a text of " + std::to_string(text.size()) + " bytes, more than the limit of " +
-                           std::to_string(AppContext::maxTextBytes));
-        return QString::fromStdString(text);
-    }
-
-    std::string pathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
-    std::string pathOf(const char* key, size_t index) const {
-        return pathOf(key) + "[" + std::to_string(index) + "]";
-    }
-
-    static std::string describe(const ordered_json& value) {
-        if (JsonExact::isRawNumber(value))
-            return "number";
-        return std::string(value.type_name()) + " " + JsonExact::dump(value).substr(0, 80);
-    }
-
-    [[noreturn]] static void fail(const std::string& path, const std::string& problem) {
-        throw AppContextDecodeError(path + ": " + problem);
-    }
-
-    const ordered_json& json_;
-    std::string path_;
-};
+Decimal decimal(const JsonReader& in, const char* key) {
+    return in.decode(key, DecimalConverter::fromJson);
+}
 
 ordered_json textsToJson(const QStringList& texts) {
     ordered_json result = ordered_json::array();
@@ -183,108 +39,111 @@ ordered_json decimalToJson(const Decimal& value) {
     return DecimalConverter::toJson(value);
 }
 
-ModifierItem readModifierItem(const FieldReader& in) {
+ModifierItem readModifierItem(const JsonReader& in) {
     ModifierItem item;
-    item.name = in.text("name");
-    item.quantity = in.decimal("quantity");
-    item.price = in.decimal("price");
-    item.cost = in.decimal("cost");
+    item.name = in.textOr("name");
+    item.quantity = decimal(in, "quantity");
+    item.price = decimal(in, "price");
+    item.cost = decimal(in, "cost");
     return item;
 }
 
-ProductItem readProductItem(const FieldReader& in) {
+ProductItem readProductItem(const JsonReader& in) {
     ProductItem item;
-    item.name = in.text("name");
-    item.quantity = in.decimal("quantity");
-    item.price = in.decimal("price");
-    item.cost = in.decimal("cost");
-    item.modifiers = in.recordList("modifiers", readModifierItem);
+    item.name = in.textOr("name");
+    item.quantity = decimal(in, "quantity");
+    item.price = decimal(in, "price");
+    item.cost = decimal(in, "cost");
+    item.modifiers = in.recordListOr("modifiers", readModifierItem);
     return item;
 }
 
-OrderItem readOrderItem(const FieldReader& in) {
+OrderItem readOrderItem(const JsonReader& in) {
     OrderItem item;
-    item.itemType = in.integer("itemType");
-    item.primary = in.record("primary", readProductItem);
+    item.itemType = in.integerOr("itemType");
+    item.primary = in.recordOr("primary", readProductItem);
     item.secondary = in.optionalRecord("secondary", readProductItem);
-    item.modifiers = in.recordList("modifiers", readModifierItem);
+    item.modifiers = in.recordListOr("modifiers", readModifierItem);
     return item;
 }
 
-Client readClient(const FieldReader& in) {
+Client readClient(const JsonReader& in) {
     Client client;
-    client.name = in.text("name");
-    client.surname = in.text("surname");
-    client.phoneNumber = in.text("phoneNumber");
-    client.cardNumber = in.text("cardNumber");
-    client.imageUrl = in.text("imageUrl");
+    client.name = in.textOr("name");
+    client.surname = in.textOr("surname");
+    client.phoneNumber = in.textOr("phoneNumber");
+    client.cardNumber = in.textOr("cardNumber");
+    client.imageUrl = in.textOr("imageUrl");
     return client;
 }
 
-Promotion readPromotion(const FieldReader& in) {
+Promotion readPromotion(const JsonReader& in) {
     Promotion promotion;
-    promotion.name = in.text("name");
-    promotion.tags = in.textList("tags");
-    promotion.imageUrl = in.text("imageUrl");
+    promotion.name = in.textOr("name");
+    promotion.tags = in.textListOr("tags");
+    promotion.imageUrl = in.textOr("imageUrl");
     return promotion;
 }
 
-Recommendation readRecommendation(const FieldReader& in) {
+Recommendation readRecommendation(const JsonReader& in) {
     Recommendation recommendation;
-    recommendation.name = in.text("name");
-    recommendation.tags = in.textList("tags");
-    recommendation.imageUrl = in.text("imageUrl");
-    recommendation.price = in.decimal("price");
-    recommendation.weight = in.decimal("weight");
-    recommendation.weightType = in.text("weightType");
+    recommendation.name = in.textOr("name");
+    recommendation.tags = in.textListOr("tags");
+    recommendation.imageUrl = in.textOr("imageUrl");
+    recommendation.price = decimal(in, "price");
+    recommendation.weight = decimal(in, "weight");
+    recommendation.weightType = in.textOr("weightType");
     return recommendation;
 }
 
-Loyalty readLoyalty(const FieldReader& in) {
+Loyalty readLoyalty(const JsonReader& in) {
     Loyalty loyalty;
-    loyalty.recommendations = in.recordList("recommendations", readRecommendation);
-    loyalty.promotions = in.recordList("promotions", readPromotion);
-    loyalty.anonymousGreetingText = in.text("anonymousGreetingText");
-    loyalty.anonymousLoyaltyText = in.text("anonymousLoyaltyText");
-    loyalty.anonymousQrData = in.text("anonymousQrData");
-    loyalty.clientGreetingMessage = in.text("clientGreetingMessage");
-    loyalty.clientPointsTotal = in.integer("clientPointsTotal");
-    loyalty.clientPointsAvailable = in.integer("clientPointsAvailable");
-    loyalty.orderPointsSpent = in.floating("orderPointsSpent");
-    loyalty.orderPointsEarned = in.integer("orderPointsEarned");
-    loyalty.promotionsApplied = in.integer("promotionsApplied");
-    loyalty.bonusEarnEnabled = in.boolean("bonusEarnEnabled");
-    loyalty.loyaltyEnabled = in.boolean("loyaltyEnabled");
+    loyalty.recommendations = in.recordListOr("recommendations", readRecommendation);
+    loyalty.promotions = in.recordListOr("promotions", readPromotion);
+    loyalty.anonymousGreetingText = in.textOr("anonymousGreetingText");
+    loyalty.anonymousLoyaltyText = in.textOr("anonymousLoyaltyText");
+    loyalty.anonymousQrData = in.textOr("anonymousQrData");
+    loyalty.clientGreetingMessage = in.textOr("clientGreetingMessage");
+    loyalty.clientPointsTotal = in.integerOr("clientPointsTotal");
+    loyalty.clientPointsAvailable = in.integerOr("clientPointsAvailable");
+    loyalty.orderPointsSpent = in.numberOr("orderPointsSpent");
+    loyalty.orderPointsEarned = in.integerOr("orderPointsEarned");
+    loyalty.promotionsApplied = in.integerOr("promotionsApplied");
+    loyalty.bonusEarnEnabled = in.booleanOr("bonusEarnEnabled");
+    loyalty.loyaltyEnabled = in.booleanOr("loyaltyEnabled");
     return loyalty;
 }
 
-Order readOrder(const FieldReader& in) {
+Order readOrder(const JsonReader& in) {
     Order order;
-    order.orderItems = in.recordList("orderItems", readOrderItem);
-    order.id = in.text("id");
+    order.orderItems = in.recordListOr("orderItems", readOrderItem);
+    order.id = in.textOr("id");
     order.number = in.optionalText("number");
-    order.loyalty = in.record("loyalty", readLoyalty);
+    order.loyalty = in.recordOr("loyalty", readLoyalty);
     order.client = in.optionalRecord("client", readClient);
-    order.discountAmount = in.decimal("discountAmount");
-    order.status = in.text("status");
+    order.discountAmount = decimal(in, "discountAmount");
+    order.status = in.textOr("status");
     return order;
 }
 
-AppContext readAppContext(const FieldReader& in) {
+AppContext readAppContext(const JsonReader& in) {
     AppContext context;
     context.terminalId = in.optionalText("terminalId");
     context.greetingText = in.optionalText("greetingText");
     context.greetingLogoImage = in.optionalText("greetingLogoImage");
-    context.roundingRule = in.roundingRule("roundingRule");
-    context.greetingPromoImages = in.textList("greetingPromoImages");
+    const auto roundingRule = in.optionalText("roundingRule");
+    context.roundingRule = in.decode("roundingRule", [&](const ordered_json&) {
+        return roundingRule ? roundingRuleFromJson(*roundingRule) : RoundingRule::down;
+    });
+    context.greetingPromoImages = in.textListOr("greetingPromoImages");
     context.currentIikoScreen = in.optionalText("currentIikoScreen");
     context.orderOpened = in.optionalBoolean("orderOpened");
     context.order = in.optionalRecord("order", readOrder);
     return context;
 }
 
-template <class Record> Record decode(const ordered_json& json, Record (*read)(const FieldReader&)) {
-    return read(FieldReader(json, std::string()));
+template <class Record> Record decode(const ordered_json& json, Record (*read)(const JsonReader&)) {
+    return read(JsonReader(json, std::string(), contextOptions()));
 }
 
 } // namespace

@@ -2,23 +2,16 @@
 
 #include "support/models/json_serializable_model.h"
 #include "support/tools/decimal.h"
+#include "support/tools/decode_error.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
 // The live context the terminal side sends: what the guest display shows at this moment. Decoded
 // whole or not at all, never edited after decoding; a new message replaces it.
-
-// A decoding failure; the message names the key path ("order.orderItems[2].primary.price") and the
-// problem.
-class AppContextDecodeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // How the amount due is rounded to whole units for display.
 enum class RoundingRule { none, down, up };
@@ -166,7 +159,8 @@ struct AppContext : JsonSerializableModel {
     static constexpr std::size_t maxListEntries = 1000;
     static constexpr std::size_t maxTextBytes = 16 * 1024;
 
-    // Throws AppContextDecodeError; there is no partial result.
+    // Throws DecodeError naming the key path ("order.orderItems[2].primary.price"); there is no
+    // partial result.
     static AppContext fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const override;
     QString className() const override { return QStringLiteral("AppContext"); }

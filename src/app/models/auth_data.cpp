@@ -1,28 +1,28 @@
 #include "app/models/auth_data.h"
 
-#include "app/models/json_fields.h"
+#include "support/tools/json_reader.h"
 
 using nlohmann::ordered_json;
-using namespace JsonFields;
 
 AuthData AuthData::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     AuthData data;
-    data.accessToken = text(json, "access_token");
-    data.expiresIn = integer(json, "expires_in");
-    data.refreshExpiresIn = integer(json, "refresh_expires_in");
-    data.refreshToken = text(json, "refresh_token");
-    data.tokenType = text(json, "token_type");
-    data.notBeforePolicy = integer(json, "not-before-policy");
-    data.sessionState = text(json, "session_state");
-    data.scope = text(json, "scope");
+    data.accessToken = in.text("access_token");
+    data.expiresIn = in.integer("expires_in");
+    data.refreshExpiresIn = in.integer("refresh_expires_in");
+    data.refreshToken = in.text("refresh_token");
+    data.tokenType = in.text("token_type");
+    data.notBeforePolicy = in.integer("not-before-policy");
+    data.sessionState = in.text("session_state");
+    data.scope = in.text("scope");
     return data;
 }
 
 ordered_json AuthData::toJson() const {
-    return {{"access_token", utf8(accessToken)},      {"expires_in", expiresIn},
-            {"refresh_expires_in", refreshExpiresIn}, {"refresh_token", utf8(refreshToken)},
-            {"token_type", utf8(tokenType)},          {"not-before-policy", notBeforePolicy},
-            {"session_state", utf8(sessionState)},    {"scope", utf8(scope)}};
+    return {{"access_token", accessToken.toStdString()},   {"expires_in", expiresIn},
+            {"refresh_expires_in", refreshExpiresIn},      {"refresh_token", refreshToken.toStdString()},
+            {"token_type", tokenType.toStdString()},       {"not-before-policy", notBeforePolicy},
+            {"session_state", sessionState.toStdString()}, {"scope", scope.toStdString()}};
 }
 
 ordered_json AuthData::toJsonWithoutTokens() const {

@@ -1,30 +1,25 @@
 #include "app/models/connect.h"
 
-#include "app/models/json_fields.h"
+#include "support/tools/json_reader.h"
 
 using nlohmann::ordered_json;
-using namespace JsonFields;
 
 namespace {
-const ordered_json& array(const ordered_json& json, const char* key) {
-    const auto& value = required(json, key);
-    if (!value.is_array())
-        throw DecodeError(std::string("key \"") + key + "\" must be an array, not " + value.type_name());
-    return value;
+Attribute readAttribute(const JsonReader& in) {
+    return {in.text("key"), in.text("value")};
 }
 } // namespace
 
 Attribute Attribute::fromJson(const ordered_json& json) {
-    return {text(json, "key"), text(json, "value")};
+    return readAttribute(JsonReader(json));
 }
 ordered_json Attribute::toJson() const {
-    return {{"key", utf8(key)}, {"value", utf8(value)}};
+    return {{"key", key.toStdString()}, {"value", value.toStdString()}};
 }
 
 ConnectData ConnectData::fromJson(const ordered_json& json) {
     ConnectData data;
-    for (const auto& item : array(json, "attributes"))
-        data.attributes.append(Attribute::fromJson(item));
+    data.attributes = JsonReader(json).recordList("attributes", readAttribute);
     return data;
 }
 ordered_json ConnectData::toJson() const {
@@ -35,26 +30,28 @@ ordered_json ConnectData::toJson() const {
 }
 
 RabbitMQConfig RabbitMQConfig::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     RabbitMQConfig config;
-    config.user = text(json, "user");
-    config.password = text(json, "password");
-    config.vhost = text(json, "vhost");
-    config.host = text(json, "host");
-    config.port = text(json, "port");
+    config.user = in.text("user");
+    config.password = in.text("password");
+    config.vhost = in.text("vhost");
+    config.host = in.text("host");
+    config.port = in.text("port");
     return config;
 }
 ordered_json RabbitMQConfig::toJson() const {
-    return {{"user", utf8(user)},
-            {"password", utf8(password)},
-            {"vhost", utf8(vhost)},
-            {"host", utf8(host)},
-            {"port", utf8(port)}};
+    return {{"user", user.toStdString()},
+            {"password", password.toStdString()},
+            {"vhost", vhost.toStdString()},
+            {"host", host.toStdString()},
+            {"port", port.toStdString()}};
 }
 
 TerminalConfigData TerminalConfigData::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     TerminalConfigData data;
-    data.sessionTimeoutMinutes = integerOrNull(json, "session_timeout_minutes");
-    data.settingsPin = textOrNull(json, "settings_pin");
+    data.sessionTimeoutMinutes = in.optionalInteger("session_timeout_minutes");
+    data.settingsPin = in.optionalText("settings_pin");
     return data;
 }
 ordered_json TerminalConfigData::toJson() const {
@@ -62,17 +59,15 @@ ordered_json TerminalConfigData::toJson() const {
     if (sessionTimeoutMinutes)
         json["session_timeout_minutes"] = *sessionTimeoutMinutes;
     if (settingsPin)
-        json["settings_pin"] = utf8(*settingsPin);
+        json["settings_pin"] = settingsPin->toStdString();
     return json;
 }
 
 TerminalConfig TerminalConfig::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     TerminalConfig config;
-    if (const auto* data = optional(json, "data")) {
-        if (!data->is_object())
-            throw DecodeError(std::string("key \"data\" must be an object, not ") + data->type_name());
-        config.data = TerminalConfigData::fromJson(*data);
-    }
+    if (in.has("data"))
+        config.data = in.decode("data", TerminalConfigData::fromJson);
     return config;
 }
 ordered_json TerminalConfig::toJson() const {
@@ -88,17 +83,18 @@ TerminalConfig TerminalConfig::copyWith(std::optional<TerminalConfigData> newDat
 }
 
 ConnectResponse ConnectResponse::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     ConnectResponse response;
-    response.id = text(json, "id");
-    response.number = integer(json, "number");
-    response.rabbitMqConfig = RabbitMQConfig::fromJson(object(json, "rabbit_mq_config"));
-    response.config = TerminalConfig::fromJson(object(json, "config"));
-    response.attributes = array(json, "attributes");
-    response.tasks = array(json, "tasks");
+    response.id = in.text("id");
+    response.number = in.integer("number");
+    response.rabbitMqConfig = in.decode("rabbit_mq_config", RabbitMQConfig::fromJson);
+    response.config = in.decode("config", TerminalConfig::fromJson);
+    response.attributes = in.list("attributes");
+    response.tasks = in.list("tasks");
     return response;
 }
 ordered_json ConnectResponse::toJson() const {
-    return {{"id", utf8(id)},
+    return {{"id", id.toStdString()},
             {"number", number},
             {"rabbit_mq_config", rabbitMqConfig.toJson()},
             {"config", config.toJson()},

@@ -1,66 +1,69 @@
 #include "app/models/payload.h"
 
-#include "app/models/json_fields.h"
+#include "support/tools/json_reader.h"
 
 using nlohmann::ordered_json;
 
 namespace {
-// Decoding failures keep their own type so callers can tell a bad payload from other faults.
-template <typename F> decltype(auto) decoding(F read) {
-    try {
-        return read();
-    } catch (const JsonFields::DecodeError& error) {
-        throw PayloadDecodeError(error.what());
-    }
+// Readers of the nested records, so that a failure names the key path from the root.
+Connection readConnection(const JsonReader& in) {
+    return {in.text("terminal_id"), in.text("component_name")};
 }
 
-const ordered_json& field(const ordered_json& json, const char* key) {
-    return decoding([&]() -> const ordered_json& { return JsonFields::required(json, key); });
+IikoTerminal readTerminal(const JsonReader& in) {
+    return {in.text("id"), in.text("name")};
 }
 
-QString text(const ordered_json& json, const char* key) {
-    return decoding([&] { return JsonFields::text(json, key); });
+IikoTerminalGroup readTerminalGroup(const JsonReader& in) {
+    return {in.text("id"), in.text("name")};
 }
 
-int64_t integer(const ordered_json& json, const char* key) {
-    return decoding([&] { return JsonFields::integer(json, key); });
+IikoRestaurant readRestaurant(const JsonReader& in) {
+    return {in.text("name"), in.text("company_name"), in.text("address")};
 }
 
-using JsonFields::utf8;
+TerminalInfo readTerminalInfo(const JsonReader& in) {
+    return {in.record("terminal", readTerminal), in.record("terminal_group", readTerminalGroup),
+            in.record("restaurant", readRestaurant)};
+}
+
+PayloadData readPayloadData(const JsonReader& in) {
+    return {in.record("connection", readConnection), in.record("terminal_info", readTerminalInfo)};
+}
 } // namespace
 
 Connection Connection::fromJson(const ordered_json& json) {
-    return {text(json, "terminal_id"), text(json, "component_name")};
+    return readConnection(JsonReader(json));
 }
 ordered_json Connection::toJson() const {
-    return {{"terminal_id", utf8(terminalId)}, {"component_name", utf8(componentName)}};
+    return {{"terminal_id", terminalId.toStdString()}, {"component_name", componentName.toStdString()}};
 }
 
 IikoTerminal IikoTerminal::fromJson(const ordered_json& json) {
-    return {text(json, "id"), text(json, "name")};
+    return readTerminal(JsonReader(json));
 }
 ordered_json IikoTerminal::toJson() const {
-    return {{"id", utf8(id)}, {"name", utf8(name)}};
+    return {{"id", id.toStdString()}, {"name", name.toStdString()}};
 }
 
 IikoTerminalGroup IikoTerminalGroup::fromJson(const ordered_json& json) {
-    return {text(json, "id"), text(json, "name")};
+    return readTerminalGroup(JsonReader(json));
 }
 ordered_json IikoTerminalGroup::toJson() const {
-    return {{"id", utf8(id)}, {"name", utf8(name)}};
+    return {{"id", id.toStdString()}, {"name", name.toStdString()}};
 }
 
 IikoRestaurant IikoRestaurant::fromJson(const ordered_json& json) {
-    return {text(json, "name"), text(json, "company_name"), text(json, "address")};
+    return readRestaurant(JsonReader(json));
 }
 ordered_json IikoRestaurant::toJson() const {
-    return {{"name", utf8(name)}, {"company_name", utf8(companyName)}, {"address", utf8(address)}};
+    return {{"name", name.toStdString()},
+            {"company_name", companyName.toStdString()},
+            {"address", address.toStdString()}};
 }
 
 TerminalInfo TerminalInfo::fromJson(const ordered_json& json) {
-    return {IikoTerminal::fromJson(field(json, "terminal")),
-            IikoTerminalGroup::fromJson(field(json, "terminal_group")),
-            IikoRestaurant::fromJson(field(json, "restaurant"))};
+    return readTerminalInfo(JsonReader(json));
 }
 ordered_json TerminalInfo::toJson() const {
     return {{"terminal", terminal.toJson()},
@@ -69,21 +72,16 @@ ordered_json TerminalInfo::toJson() const {
 }
 
 PayloadData PayloadData::fromJson(const ordered_json& json) {
-    return {Connection::fromJson(field(json, "connection")),
-            TerminalInfo::fromJson(field(json, "terminal_info"))};
+    return readPayloadData(JsonReader(json));
 }
 ordered_json PayloadData::toJson() const {
     return {{"connection", connection.toJson()}, {"terminal_info", terminalInfo.toJson()}};
 }
 
 RootPayload RootPayload::fromJson(const ordered_json& json) {
-    return {integer(json, "seconds_left"), PayloadData::fromJson(field(json, "payload"))};
+    const JsonReader in(json);
+    return {in.integer("seconds_left"), in.record("payload", readPayloadData)};
 }
 ordered_json RootPayload::toJson() const {
     return {{"seconds_left", secondsLeft}, {"payload", payload.toJson()}};
-}
-
-RootPayload RootPayload::copyWith(std::optional<int64_t> newSecondsLeft,
-                                  std::optional<PayloadData> newPayload) const {
-    return {newSecondsLeft.value_or(secondsLeft), newPayload ? std::move(*newPayload) : payload};
 }

@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 
 // The pairing payload: which terminal and plugin component the display belongs to, and the names
-// of the restaurant, terminal and terminal group. Every key is required when reading; writing
-// gives the same keys in the same order.
-
-class PayloadDecodeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// of the restaurant, terminal and terminal group. Every key is required when reading (a DecodeError
+// otherwise); writing gives the same keys in the same order.
 
 struct Connection {
     QString terminalId;
@@ -71,8 +65,4 @@ struct RootPayload {
 
     static RootPayload fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const;
-
-    // A copy with the given fields replaced.
-    RootPayload copyWith(std::optional<int64_t> newSecondsLeft = std::nullopt,
-                         std::optional<PayloadData> newPayload = std::nullopt) const;
 };

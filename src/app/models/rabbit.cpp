@@ -1,72 +1,54 @@
 #include "app/models/rabbit.h"
 
-#include "app/models/json_fields.h"
+#include "support/tools/json_reader.h"
 
 using nlohmann::ordered_json;
-using namespace JsonFields;
-
-namespace {
-QString textOrEmpty(const ordered_json& json, const char* key) {
-    return textOrNull(json, key).value_or(QString());
-}
-
-const ordered_json& requiredObject(const ordered_json& json, const char* key) {
-    const auto& value = required(json, key);
-    if (!value.is_object())
-        throw DecodeError(std::string("key \"") + key + "\" must be an object, not " + value.type_name());
-    return value;
-}
-
-void requireObject(const ordered_json& json, const char* what) {
-    if (!json.is_object())
-        throw DecodeError(std::string(what) + " must be an object, not " + json.type_name());
-}
-} // namespace
 
 QDateTime parseIsoDateTime(const QString& text) {
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
-        throw DecodeError("not an ISO-8601 time: \"" + text.toStdString() + "\"");
+        throw DecodeError({}, "not an ISO-8601 time: \"" + text.toStdString() + "\"");
     return time;
 }
 
 CreateTaskData CreateTaskData::fromJson(const ordered_json& json) {
-    requireObject(json, "create_task data");
+    const JsonReader in(json);
     CreateTaskData task;
-    task.id = textOrEmpty(json, "id");
-    task.terminalId = textOrEmpty(json, "terminal_id");
-    task.componentKey = textOrEmpty(json, "component_key");
-    task.relativeExpiration = integerOrNull(json, "relative_expiration").value_or(0);
-    task.method = textOrEmpty(json, "method");
-    task.payload = AppContext::fromJson(requiredObject(json, "payload"));
-    if (const auto createdAt = textOrNull(json, "created_at"))
-        task.createdAt = parseIsoDateTime(*createdAt);
+    task.id = in.textOr("id");
+    task.terminalId = in.textOr("terminal_id");
+    task.componentKey = in.textOr("component_key");
+    task.relativeExpiration = in.integerOr("relative_expiration");
+    task.method = in.textOr("method");
+    task.payload = in.decode("payload", AppContext::fromJson);
+    if (const auto createdAt = in.optionalText("created_at"))
+        task.createdAt =
+            in.decode("created_at", [&](const ordered_json&) { return parseIsoDateTime(*createdAt); });
     return task;
 }
 
 ordered_json CreateTaskData::toJson() const {
-    ordered_json json = {{"id", utf8(id)},
-                         {"terminal_id", utf8(terminalId)},
-                         {"component_key", utf8(componentKey)},
+    ordered_json json = {{"id", id.toStdString()},
+                         {"terminal_id", terminalId.toStdString()},
+                         {"component_key", componentKey.toStdString()},
                          {"relative_expiration", relativeExpiration},
-                         {"method", utf8(method)},
+                         {"method", method.toStdString()},
                          {"payload", payload.toJson()}};
     if (createdAt)
-        json["created_at"] = utf8(createdAt->toString(Qt::ISODateWithMs));
+        json["created_at"] = createdAt->toString(Qt::ISODateWithMs).toStdString();
     return json;
 }
 
 UpdateConfigData UpdateConfigData::fromJson(const ordered_json& json) {
-    requireObject(json, "update_config data");
+    const JsonReader in(json);
     UpdateConfigData update;
-    update.terminalId = text(json, "terminal_id");
-    update.key = text(json, "key");
-    update.data = TerminalConfigData::fromJson(requiredObject(json, "data"));
+    update.terminalId = in.text("terminal_id");
+    update.key = in.text("key");
+    update.data = in.decode("data", TerminalConfigData::fromJson);
     return update;
 }
 
 ordered_json UpdateConfigData::toJson() const {
-    return {{"terminal_id", utf8(terminalId)}, {"key", utf8(key)}, {"data", data.toJson()}};
+    return {{"terminal_id", terminalId.toStdString()}, {"key", key.toStdString()}, {"data", data.toJson()}};
 }
 
 bool RabbitMessage::isGsUpdateContext() const {
@@ -75,14 +57,14 @@ bool RabbitMessage::isGsUpdateContext() const {
 }
 
 RabbitMessage RabbitMessage::fromJson(const ordered_json& json) {
-    requireObject(json, "message");
+    const JsonReader in(json);
     RabbitMessage message;
-    message.method = text(json, "method");
-    const auto& data = required(json, "data");
+    message.method = in.text("method");
+    const auto& data = in.value("data");
     if (message.method == QLatin1String(methodCreateTask))
-        message.data = CreateTaskData::fromJson(data);
+        message.data = in.decode("data", CreateTaskData::fromJson);
     else if (message.isConfigUpdate())
-        message.data = UpdateConfigData::fromJson(data);
+        message.data = in.decode("data", UpdateConfigData::fromJson);
     else
         message.data = data;
     return message;
@@ -97,5 +79,5 @@ ordered_json RabbitMessage::toJson() const {
                 return value.toJson();
         },
         data);
-    return {{"method", utf8(method)}, {"data", dataJson}};
+    return {{"method", method.toStdString()}, {"data", dataJson}};
 }

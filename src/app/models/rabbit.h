@@ -9,8 +9,8 @@
 #include <optional>
 #include <variant>
 
-// Broker messages the terminal side publishes on the display's queue. Decoding throws (a
-// JsonFields::DecodeError or AppContextDecodeError naming the key) and has no partial result.
+// Broker messages the terminal side publishes on the display's queue. Decoding throws a DecodeError
+// naming the key path ("data.payload.order.id") and has no partial result.
 
 // A task for a component of a terminal; the only kind handled carries the order context.
 struct CreateTaskData : JsonSerializableModel {
@@ -60,6 +60,6 @@ struct RabbitMessage : JsonSerializableModel {
     QString className() const override { return QStringLiteral("RabbitMessage"); }
 };
 
-// ISO-8601 with or without a zone designator (without one it is local time); throws
-// JsonFields::DecodeError for any other text.
+// ISO-8601 with or without a zone designator (without one it is local time); throws DecodeError
+// for any other text.
 QDateTime parseIsoDateTime(const QString& text);

@@ -1,21 +1,21 @@
 #include "app/models/tasks.h"
 
-#include "app/models/json_fields.h"
+#include "support/tools/json_reader.h"
 
 using nlohmann::ordered_json;
-using namespace JsonFields;
 
 TaskPayload TaskPayload::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     TaskPayload payload;
-    payload.terminalId = text(json, "terminal_id");
-    payload.deviceName = text(json, "device_name");
-    payload.componentKey = text(json, "component_key");
+    payload.terminalId = in.text("terminal_id");
+    payload.deviceName = in.text("device_name");
+    payload.componentKey = in.text("component_key");
     return payload;
 }
 ordered_json TaskPayload::toJson() const {
-    return {{"terminal_id", utf8(terminalId)},
-            {"device_name", utf8(deviceName)},
-            {"component_key", utf8(componentKey)}};
+    return {{"terminal_id", terminalId.toStdString()},
+            {"device_name", deviceName.toStdString()},
+            {"component_key", componentKey.toStdString()}};
 }
 
 TaskData TaskData::guestScreenPing() {
@@ -26,45 +26,48 @@ TaskData TaskData::guestScreenPing() {
 }
 
 TaskData TaskData::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     TaskData task;
-    task.method = text(json, "method");
-    task.relativeExpiration = integer(json, "relative_expiration");
-    task.payload = TaskPayload::fromJson(object(json, "payload"));
+    task.method = in.text("method");
+    task.relativeExpiration = in.integer("relative_expiration");
+    task.payload = in.decode("payload", TaskPayload::fromJson);
     return task;
 }
 ordered_json TaskData::toJson() const {
-    return {
-        {"method", utf8(method)}, {"relative_expiration", relativeExpiration}, {"payload", payload.toJson()}};
+    return {{"method", method.toStdString()},
+            {"relative_expiration", relativeExpiration},
+            {"payload", payload.toJson()}};
 }
 
 TaskResponse TaskResponse::fromJson(const ordered_json& json) {
+    const JsonReader in(json);
     TaskResponse task;
-    task.id = text(json, "id");
-    task.terminalId = text(json, "terminal_id");
-    task.componentKey = text(json, "component_key");
-    task.relativeExpiration = integer(json, "relative_expiration");
-    task.method = text(json, "method");
-    if (const auto* payload = optional(json, "payload"))
+    task.id = in.text("id");
+    task.terminalId = in.text("terminal_id");
+    task.componentKey = in.text("component_key");
+    task.relativeExpiration = in.integer("relative_expiration");
+    task.method = in.text("method");
+    if (const auto* payload = in.optionalValue("payload"))
         task.payload = *payload;
-    task.status = integer(json, "status");
-    if (const auto* result = optional(json, "result"))
+    task.status = in.integer("status");
+    if (const auto* result = in.optionalValue("result"))
         task.result = *result;
-    task.updatedAt = text(json, "updated_at");
-    task.createdAt = text(json, "created_at");
+    task.updatedAt = in.text("updated_at");
+    task.createdAt = in.text("created_at");
     return task;
 }
 ordered_json TaskResponse::toJson() const {
-    ordered_json json = {{"id", utf8(id)},
-                         {"terminal_id", utf8(terminalId)},
-                         {"component_key", utf8(componentKey)},
+    ordered_json json = {{"id", id.toStdString()},
+                         {"terminal_id", terminalId.toStdString()},
+                         {"component_key", componentKey.toStdString()},
                          {"relative_expiration", relativeExpiration},
-                         {"method", utf8(method)}};
+                         {"method", method.toStdString()}};
     if (payload)
         json["payload"] = *payload;
     json["status"] = status;
     if (result)
         json["result"] = *result;
-    json["updated_at"] = utf8(updatedAt);
-    json["created_at"] = utf8(createdAt);
+    json["updated_at"] = updatedAt.toStdString();
+    json["created_at"] = createdAt.toStdString();
     return json;
 }

@@ -1,15 +1,15 @@
 #include "app/services/service_rabbit.h"
 
 #include "app/models/rabbit.h"
-#include "app/services/amqp_client_base.h"
+#include "app/services/amqp_service.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_payloads.h"
-#include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
 #include "support/libs/error_reporting/error_reporter.h"
 #include "support/libs/logger/log.h"
 #include "support/libs/logger/logger_tools.h"
+#include "support/tools/completion.h"
 #include "support/tools/json_exact.h"
 #include "support/tools/tools_async.h"
 
@@ -17,9 +17,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
-#include <coroutine>
+#include <source_location>
 #include <stdexcept>
-#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -74,37 +73,6 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
-// The start's result: completed once, awaited by the starter.
-class StartCompletion {
-public:
-    bool isDone() const { return done_; }
-    void complete(std::exception_ptr error = nullptr) {
-        if (done_)
-            return;
-        done_ = true;
-        error_ = error;
-        auto waiters = std::move(waiters_);
-        for (auto waiter : waiters)
-            waiter.resume();
-    }
-    auto operator co_await() {
-        struct Awaiter {
-            StartCompletion& completion;
-            bool await_ready() const noexcept { return completion.done_; }
-            void await_suspend(std::coroutine_handle<> handle) { completion.waiters_.push_back(handle); }
-            void await_resume() const {
-                if (completion.error_)
-                    std::rethrow_exception(completion.error_);
-            }
-        };
-        return Awaiter{*this};
-    }
-
-private:
-    bool done_ = false;
-    std::exception_ptr error_;
-    std::vector<std::coroutine_handle<>> waiters_;
-};
 } // namespace
 
 struct ServiceRabbit::State {
@@ -138,7 +106,9 @@ struct ServiceRabbit::State {
     std::optional<AppContext> pendingContext;
     bool isFlushScheduled = false;
     // Completed (never failed) when the running start ends.
-    std::shared_ptr<StartCompletion> startListenInFlight;
+    std::shared_ptr<Completion<>> startListenInFlight;
+    // The terminal session above, as it installed itself.
+    Session session;
 
     std::shared_ptr<AmqpService> keeper;
     std::shared_ptr<AmqpConsumer> consumer;
@@ -150,7 +120,8 @@ struct ServiceRabbit::State {
         return keeper && keeper->channel() ? QString::number(keeper->channel()->identityHash())
                                            : QStringLiteral("null");
     }
-    bool isReconnectInFlight() const { return di<ServiceTerminals>()->isReconnectInFlight(); }
+    bool isReconnectInFlight() const { return session.isReconnectInFlight && session.isReconnectInFlight(); }
+    QString terminalId() const { return session.terminalId ? session.terminalId() : QString(); }
 
     static void cancel(std::shared_ptr<ToolsClock::Timer>& timer) {
         if (timer)
@@ -169,13 +140,22 @@ struct ServiceRabbit::State {
 };
 
 ServiceRabbit::ServiceRabbit()
-    : state_(std::make_unique<State>(*this)) {
-    reconnectFull = [](QString source) { return di<ServiceTerminals>()->reconnectFull(std::move(source)); };
-}
+    : state_(std::make_unique<State>(*this)) {}
 
 ServiceRabbit::~ServiceRabbit() {
     // A keeper kept alive by its own running steps must not call back into a gone service.
     state_->detachKeeper();
+}
+
+void ServiceRabbit::attachSession(Session session) {
+    state_->session = std::move(session);
+}
+
+QCoro::Task<> ServiceRabbit::reconnectFull(QString source) {
+    // Copied: the session may be replaced while the reconnect runs.
+    const auto reconnect = state_->session.reconnectFull;
+    if (reconnect)
+        co_await reconnect(std::move(source));
 }
 
 QString ServiceRabbit::queueName(const QString& terminalId) {
@@ -214,7 +194,7 @@ QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig config) {
         co_await *running;
         co_return;
     }
-    auto inFlight = std::make_shared<StartCompletion>();
+    auto inFlight = std::make_shared<Completion<>>();
     s.startListenInFlight = inFlight;
     std::exception_ptr failure;
     try {
@@ -249,8 +229,8 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
     state_->keeper = std::make_shared<AmqpService>(std::move(settings), state_->clock());
     const quint64 link = ++state_->linkGeneration;
 
-    auto completion = std::make_shared<StartCompletion>();
-    const auto replaced = [completion] { completion->complete(std::make_exception_ptr(linkReplaced())); };
+    const Completion<> completion;
+    const auto replaced = [completion] { completion.fail(std::make_exception_ptr(linkReplaced())); };
     state_->keeper->connectedCallback = [this, completion, link, replaced] {
         state_->clock()->singleShot(channelReadyDelay, &state_->guard, [this, completion, link, replaced] {
             // The channel-ready delay may outlive its link.
@@ -258,13 +238,12 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
                 replaced();
                 return;
             }
-            fireAndForget([](ServiceRabbit* rabbit, std::shared_ptr<StartCompletion> done,
-                             quint64 link) -> QCoro::Task<> {
+            fireAndForget([](ServiceRabbit* rabbit, Completion<> done, quint64 link) -> QCoro::Task<> {
                 try {
                     co_await rabbit->onConnected(link);
-                    done->complete();
+                    done.complete();
                 } catch (...) {
-                    done->complete(std::current_exception());
+                    done.fail(std::current_exception());
                 }
             }(this, completion, link));
         });
@@ -273,19 +252,19 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
         if (!state_->isCurrentLink(link))
             return replaced();
         onDisconnected();
-        if (!completion->isDone())
-            completion->complete(std::make_exception_ptr(std::runtime_error("Отключено от AMQP сервера.")));
+        if (!completion.isDone())
+            completion.fail(std::make_exception_ptr(std::runtime_error("Отключено от AMQP сервера.")));
     };
     state_->keeper->errorCallback = [this, completion, link, replaced](const AmqpError& error) {
         if (!state_->isCurrentLink(link))
             return replaced();
         onError(error);
-        if (!completion->isDone())
-            completion->complete(std::make_exception_ptr(error));
+        if (!completion.isDone())
+            completion.fail(std::make_exception_ptr(error));
     };
 
     fireAndForget(state_->keeper->connect());
-    co_await *completion;
+    co_await completion;
 }
 
 QCoro::Task<> ServiceRabbit::stopListen() {
@@ -331,7 +310,7 @@ QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
     State::cancel(state_->recoverRetryTimer);
 
     try {
-        const QString queue = queueName(di<ServiceTerminals>()->terminalId());
+        const QString queue = queueName(state_->terminalId());
         // The keeper may be replaced while this step waits; keep the one it started with.
         const auto service = state_->keeper;
         auto channel = service->channel();
@@ -525,110 +504,118 @@ void ServiceRabbit::onMessage(const QByteArray& body, bool showLater) {
     onMessage(*prepare(body), showLater);
 }
 
+void ServiceRabbit::acceptMessage(const PreparedMessage& prepared, std::source_location where) {
+    if (prepared.failure)
+        std::rethrow_exception(prepared.failure);
+    const RabbitMessage& message = *prepared.message;
+    const auto health = di<ServiceConnectionHealth>();
+    const Session& session = state_->session;
+    const QString ownTerminal = state_->terminalId();
+
+    QString messageTerminal;
+    QString messageComponent;
+    if (const auto* task = message.task()) {
+        messageTerminal = task->terminalId;
+        messageComponent = task->componentKey;
+    } else if (const auto* update = message.configUpdate()) {
+        messageTerminal = update->terminalId;
+        messageComponent = update->key;
+    }
+    if (messageTerminal != ownTerminal || messageComponent != QLatin1String(componentKey)) {
+        logT(QStringLiteral("Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[%1] "
+                            "expectedTerminalId[%2] messageComponentKey[%3] expectedComponentKey[%4]")
+                 .arg(messageTerminal, ownTerminal, messageComponent, QLatin1String(componentKey)),
+             where);
+        health->markRabbitIgnored(ignoreAddressee);
+        return;
+    }
+
+    if (const auto* update = message.configUpdate()) {
+        if (session.configReceived)
+            session.configReceived(update->data);
+        return;
+    }
+
+    if (!message.isGsUpdateContext()) {
+        logT(QStringLiteral("Игнор rabbit-сообщения с неподдерживаемым методом method[%1]")
+                 .arg(message.method),
+             where);
+        health->markRabbitIgnored(ignoreMethod);
+        return;
+    }
+
+    const CreateTaskData& task = *message.task();
+    const AppContext& context = task.payload;
+    const QString contextTerminal = context.terminalId.value_or(QString());
+    const auto& pairing = di<ServicePayloads>()->data();
+    const std::optional<QString> payloadTerminal =
+        pairing ? std::optional<QString>(pairing->payload.connection.terminalId) : std::nullopt;
+    if (!payloadTerminal || !context.terminalId || *payloadTerminal != *context.terminalId) {
+        logI(QStringLiteral(
+                 "Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
+                 "payloadTerminalId[%3]")
+                 .arg(messageTerminal, orNull(context.terminalId), orNull(payloadTerminal)),
+             where);
+        health->markRabbitIgnored(ignorePayloadTerminal);
+        return;
+    }
+
+    const std::optional<QDateTime>& created = task.createdAt;
+    const QDateTime now = state_->clock()->now();
+    const QDateTime horizon = now.addSecs(futureTolerance.count());
+    if (state_->prevCreatedAt && *state_->prevCreatedAt > horizon) {
+        logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
+                 .arg(timeText(state_->prevCreatedAt), timeText(now)),
+             {}, where);
+        state_->prevCreatedAt.reset();
+    }
+    if (created && *created > horizon) {
+        logE(QStringLiteral("Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
+                 .arg(timeText(created), timeText(now)),
+             {}, where);
+        health->markRabbitIgnored(ignoreFuture);
+        return;
+    }
+    if (state_->prevCreatedAt && created && *created < *state_->prevCreatedAt) {
+        const qint64 deltaMs = created->msecsTo(*state_->prevCreatedAt);
+        const QString times = QStringLiteral("prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
+                                  .arg(timeText(state_->prevCreatedAt), timeText(created))
+                                  .arg(deltaMs);
+        if (deltaMs > outOfOrderToleranceMs) {
+            logI(QStringLiteral("Игнор старого сообщения. ") + times, where);
+            health->markRabbitIgnored(ignoreOld);
+            return;
+        }
+        logI(QStringLiteral("Принимаем слегка несортированное сообщение ") + times, where);
+    }
+    if (!created)
+        logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
+                 .arg(timeText(state_->prevCreatedAt), contextTerminal),
+             where);
+
+    state_->prevCreatedAt = created;
+    logI(LoggerTools::bounded(
+             QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] "
+                            "orderId[%4] orderNumber[%5]")
+                 .arg(timeText(created), orNull(context.currentIikoScreen),
+                      context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
+                      context.order ? context.order->id : QStringLiteral("null"),
+                      context.order ? orNull(context.order->number) : QStringLiteral("null"))),
+         where);
+    // Counted now; shown now or, in a burst, once the newer messages have been decided.
+    if (session.contextAccepted)
+        session.contextAccepted();
+    health->markContextUpdated(created);
+    state_->pendingContext = context;
+}
+
 void ServiceRabbit::onMessage(const PreparedMessage& prepared, bool showLater) {
     const QString& bodyText = prepared.bodyText;
     logD(QStringLiteral("Received ") + bodyText);
     di<ServiceConnectionHealth>()->markRabbitMessageReceived();
     try {
-        // The acceptance rules; any decoding failure lands in the handler below.
-        [&] {
-            if (prepared.failure)
-                std::rethrow_exception(prepared.failure);
-            const RabbitMessage& message = *prepared.message;
-            const auto health = di<ServiceConnectionHealth>();
-            const auto terminals = di<ServiceTerminals>();
-            const QString& ownTerminal = terminals->terminalId();
-
-            QString messageTerminal;
-            QString messageComponent;
-            if (const auto* task = message.task()) {
-                messageTerminal = task->terminalId;
-                messageComponent = task->componentKey;
-            } else if (const auto* update = message.configUpdate()) {
-                messageTerminal = update->terminalId;
-                messageComponent = update->key;
-            }
-            if (messageTerminal != ownTerminal || messageComponent != QLatin1String(componentKey)) {
-                logT(QStringLiteral(
-                         "Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[%1] "
-                         "expectedTerminalId[%2] messageComponentKey[%3] expectedComponentKey[%4]")
-                         .arg(messageTerminal, ownTerminal, messageComponent, QLatin1String(componentKey)));
-                health->markRabbitIgnored(ignoreAddressee);
-                return;
-            }
-
-            if (const auto* update = message.configUpdate()) {
-                terminals->updateConfig(update->data);
-                return;
-            }
-
-            if (!message.isGsUpdateContext()) {
-                logT(QStringLiteral("Игнор rabbit-сообщения с неподдерживаемым методом method[%1]")
-                         .arg(message.method));
-                health->markRabbitIgnored(ignoreMethod);
-                return;
-            }
-
-            const CreateTaskData& task = *message.task();
-            const AppContext& context = task.payload;
-            const QString contextTerminal = context.terminalId.value_or(QString());
-            const auto& pairing = di<ServicePayloads>()->data();
-            const std::optional<QString> payloadTerminal =
-                pairing ? std::optional<QString>(pairing->payload.connection.terminalId) : std::nullopt;
-            if (!payloadTerminal || !context.terminalId || *payloadTerminal != *context.terminalId) {
-                logI(QStringLiteral(
-                         "Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
-                         "payloadTerminalId[%3]")
-                         .arg(messageTerminal, orNull(context.terminalId), orNull(payloadTerminal)));
-                health->markRabbitIgnored(ignorePayloadTerminal);
-                return;
-            }
-
-            const std::optional<QDateTime>& created = task.createdAt;
-            const QDateTime now = state_->clock()->now();
-            const QDateTime horizon = now.addSecs(futureTolerance.count());
-            if (state_->prevCreatedAt && *state_->prevCreatedAt > horizon) {
-                logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
-                         .arg(timeText(state_->prevCreatedAt), timeText(now)));
-                state_->prevCreatedAt.reset();
-            }
-            if (created && *created > horizon) {
-                logE(QStringLiteral(
-                         "Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
-                         .arg(timeText(created), timeText(now)));
-                health->markRabbitIgnored(ignoreFuture);
-                return;
-            }
-            if (state_->prevCreatedAt && created && *created < *state_->prevCreatedAt) {
-                const qint64 deltaMs = created->msecsTo(*state_->prevCreatedAt);
-                const QString times = QStringLiteral("prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
-                                          .arg(timeText(state_->prevCreatedAt), timeText(created))
-                                          .arg(deltaMs);
-                if (deltaMs > outOfOrderToleranceMs) {
-                    logI(QStringLiteral("Игнор старого сообщения. ") + times);
-                    health->markRabbitIgnored(ignoreOld);
-                    return;
-                }
-                logI(QStringLiteral("Принимаем слегка несортированное сообщение ") + times);
-            }
-            if (!created)
-                logI(
-                    QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
-                        .arg(timeText(state_->prevCreatedAt), contextTerminal));
-
-            state_->prevCreatedAt = created;
-            logI(LoggerTools::bounded(
-                QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] "
-                               "orderId[%4] orderNumber[%5]")
-                    .arg(timeText(created), orNull(context.currentIikoScreen),
-                         context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
-                         context.order ? context.order->id : QStringLiteral("null"),
-                         context.order ? orNull(context.order->number) : QStringLiteral("null"))));
-            // Counted now; shown now or, in a burst, once the newer messages have been decided.
-            terminals->updateSubscribedAt();
-            health->markContextUpdated(created);
-            state_->pendingContext = context;
-        }();
+        // Any decoding failure lands in the handler below.
+        acceptMessage(prepared, std::source_location::current());
     } catch (const std::exception& error) {
         logE(QStringLiteral("Failed decode payload [%1]").arg(bodyText), error);
         di<ServiceConnectionHealth>()->markRabbitDecodeError(QString::fromUtf8(error.what()));

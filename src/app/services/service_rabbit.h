@@ -3,6 +3,7 @@
 #include "app/models/connect.h"
 #include "app/models/rabbit.h"
 #include "app/services/amqp/amqp_error.h"
+#include "app/services/broker_intake.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -12,31 +13,34 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 // Receives the live order context from the broker: starts the connection keeper with the connect
 // answer's broker parameters, consumes the display's queue, applies accepted contexts and hands
 // configuration updates to the terminal session; recovers a broken link with a growing back-off.
-class ServiceRabbit {
+// The terminal session above it installs itself with attachSession.
+class ServiceRabbit : public BrokerIntake {
 public:
     static constexpr const char* componentKey = "guest-screen-app";
     static constexpr const char* queueSuffix = "-guest-screen-app";
 
     // Reads the registered ToolsClock.
     ServiceRabbit();
-    ~ServiceRabbit();
+    ~ServiceRabbit() override;
     ServiceRabbit(const ServiceRabbit&) = delete;
     ServiceRabbit& operator=(const ServiceRabbit&) = delete;
 
+    void attachSession(Session session) override;
     // Completes when the consumer runs; fails when the first attempt ends in an error or a
     // disconnect. Single-flight.
-    QCoro::Task<> startListen(RabbitMQConfig config);
+    QCoro::Task<> startListen(RabbitMQConfig config) override;
     // Never fails.
-    QCoro::Task<> stopListen();
+    QCoro::Task<> stopListen() override;
     // Called at the start of every full reconnect: drops a pending context resync.
-    void prepareForFullReconnect();
+    void prepareForFullReconnect() override;
     // Never fails.
     QCoro::Task<> recoverConnection();
-    bool isConnected() const;
+    bool isConnected() const override;
     QCoro::Task<> onDispose();
 
     // The keeper's callbacks: channel ready (after the settling delay), link closed, error.
@@ -80,14 +84,15 @@ public:
     int recoverAttempt() const;
     bool isContextResyncRequired() const;
 
-    // The full reconnect of the terminal session; replaceable so the recovery can be exercised
-    // on its own.
-    std::function<QCoro::Task<>(QString source)> reconnectFull;
-
 private:
     struct State;
 
     QCoro::Task<> startListenImpl(RabbitMQConfig config);
+    // The acceptance rules for one decoded message; an accepted context waits in the pending slot.
+    // Throws when the message did not decode. Its log lines name `where` (the message handler) as
+    // their place, as readers of the log know them.
+    void acceptMessage(const PreparedMessage& prepared, std::source_location where);
+    QCoro::Task<> reconnectFull(QString source);
     void onConsumerEnded(const QString& queue, quint64 consumerGeneration,
                          const std::optional<AmqpError>& error);
     void markContextResyncRequired();

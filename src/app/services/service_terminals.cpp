@@ -1,17 +1,19 @@
 #include "app/services/service_terminals.h"
 
+#include "app/api/payloads_rest_client.h"
 #include "app/api/request.h"
 #include "app/api/terminals_rest_client.h"
 #include "app/models/app_context.h"
 #include "app/models/errors.h"
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
-#include "app/services/service_rabbit.h"
 #include "configs/config.h"
 #include "support/app/service_registry.h"
+#include "support/libs/error_reporting/error_reporter.h"
 #include "support/libs/logger/log.h"
 #include "support/libs/rest/feedback.h"
 #include "support/tools/json_exact.h"
@@ -67,10 +69,10 @@ template <typename T>
 }
 
 template <typename T>
-QCoro::Task<ResponseDetails<T>> sendRequest(QCoro::Task<T> call, bool isShowDefaultErrors,
-                                            bool withProgressDialog) {
-    auto request = std::make_shared<Request<T>>(std::move(call), true, isShowDefaultErrors);
-    if (withProgressDialog)
+QCoro::Task<ResponseDetails<T>> sendRequest(QCoro::Task<T> call,
+                                            RequestLook look = {.isShowDefaultErrors = false}) {
+    auto request = std::make_shared<Request<T>>(std::move(call), true, look.isShowDefaultErrors);
+    if (look.withProgressDialog)
         request->withProgressDialog();
     co_return co_await request->send();
 }
@@ -99,15 +101,27 @@ struct ServiceTerminals::State {
     std::optional<QString> lastPingTaskId;
     // The running full reconnect; later callers wait for its end.
     std::optional<QFuture<void>> reconnectInFlight;
-    std::optional<RabbitLink> rabbitLink;
 };
 
-ServiceTerminals::ServiceTerminals()
-    : state_(std::make_unique<State>()) {}
-ServiceTerminals::~ServiceTerminals() = default;
+ServiceTerminals::ServiceTerminals(std::shared_ptr<BrokerIntake> intake)
+    : intake_(std::move(intake))
+    , state_(std::make_unique<State>()) {
+    intake_->attachSession(brokerSession());
+}
 
-void ServiceTerminals::setRabbitLink(RabbitLink link) {
-    state_->rabbitLink = std::move(link);
+ServiceTerminals::~ServiceTerminals() {
+    // The intake may outlive this session; it must not call into a gone one.
+    intake_->attachSession({});
+}
+
+BrokerIntake::Session ServiceTerminals::brokerSession() {
+    BrokerIntake::Session session;
+    session.terminalId = [this] { return terminalId_; };
+    session.isReconnectInFlight = [this] { return isReconnectInFlight(); };
+    session.reconnectFull = [this](QString source) { return reconnectFull(std::move(source)); };
+    session.configReceived = [this](const TerminalConfigData& data) { updateConfig(data); };
+    session.contextAccepted = [this] { updateSubscribedAt(); };
+    return session;
 }
 
 std::optional<QDateTime> ServiceTerminals::firstTimerErrorAt() const {
@@ -173,22 +187,17 @@ QList<Attribute> ServiceTerminals::buildAttributes(const QString& deviceName) co
     return attributes;
 }
 
-QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool isShowDefaultErrors,
-                                                           bool withProgressDialog) {
+QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(RequestLook look) {
     const QString deviceName = co_await di<ServiceDevice>()->getDeviceName();
     ConnectData body;
     body.attributes = buildAttributes(deviceName);
     const auto details = co_await sendRequest(
-        di<TerminalsRestClient>()->sendConnect(QString::fromLatin1(componentKey), body, terminalId_),
-        isShowDefaultErrors, withProgressDialog);
+        di<TerminalsRestClient>()->sendConnect(QString::fromLatin1(componentKey), body, terminalId_), look);
     if (details.isError || !details.data)
         throwOutcome(details, failedConnectText);
     const ConnectResponse answer = *details.data;
     setData(answer);
-    if (state_->rabbitLink)
-        co_await state_->rabbitLink->startListen(answer.rabbitMqConfig);
-    else
-        co_await di<ServiceRabbit>()->startListen(answer.rabbitMqConfig);
+    co_await intake_->startListen(answer.rabbitMqConfig);
     co_return answer;
 }
 
@@ -208,10 +217,8 @@ std::optional<QString> ServiceTerminals::taskErrorText(const std::optional<nlohm
     return QString::fromStdString(JsonExact::dump(*result));
 }
 
-QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool isShowDefaultErrors,
-                                                                         bool restartTimerOnSuccess,
-                                                                         QString source,
-                                                                         bool withProgressDialog) {
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(SubscribeOptions options) {
+    const QString& source = options.source;
     const QString deviceName = co_await di<ServiceDevice>()->getDeviceName();
     auto health = di<ServiceConnectionHealth>();
     const auto& payload = di<ServicePayloads>()->data();
@@ -234,7 +241,8 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     task.payload.componentKey = QString::fromLatin1(componentKey);
     const auto details = co_await sendRequest(
         di<TerminalsRestClient>()->sendTask(plugin.componentName, task, plugin.terminalId, true),
-        isShowDefaultErrors, withProgressDialog);
+        {.isShowDefaultErrors = options.isShowDefaultErrors,
+         .withProgressDialog = options.withProgressDialog});
     const qint64 elapsedMs = elapsed.elapsed();
 
     if (details.isError || !details.data) {
@@ -261,7 +269,7 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     state_->firstTimerErrorAt.reset();
     health->markSubscribeSuccess(source);
     updateSubscribedAt();
-    if (restartTimerOnSuccess)
+    if (options.restartTimerOnSuccess)
         startSubscriptionTimer();
     if (response.result && !response.result->is_null()) {
         AppContext context = AppContext::fromJson(*response.result);
@@ -275,6 +283,112 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
              "] currentIikoScreen[" + screen + "] orderOpened[" + opened + "]");
     }
     co_return response;
+}
+
+// ---- pairing and the start-up connection
+
+void ServiceTerminals::reportStepFailure(const QString& logText, const std::exception_ptr& error) {
+    const LogError logError(error);
+    logE(logText, logError);
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ErrorReporter>())
+        registry.get<ErrorReporter>()->captureException(logError);
+}
+
+QCoro::Task<bool> ServiceTerminals::ensureToken(IsStillWanted isStillWanted, std::exception_ptr& failure) {
+    auto auth = di<ServiceAuth>();
+    if (auth->isContainsToken())
+        co_return true;
+    try {
+        co_await auth->getNewToken(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isStillWanted())
+        co_return false;
+    if (failure) {
+        reportStepFailure(QStringLiteral("Failed get new token"), failure);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<PayloadLookup> ServiceTerminals::findPayloadByCode(QString code, IsStillWanted isStillWanted) {
+    std::exception_ptr tokenFailure;
+    if (!co_await ensureToken(isStillWanted, tokenFailure))
+        co_return PayloadLookup{tokenFailure ? PayloadLookup::Outcome::failed
+                                             : PayloadLookup::Outcome::abandoned};
+
+    auto request =
+        std::make_shared<Request<RootPayload>>(di<PayloadsRestClient>()->getPayload(code), false, true);
+    request->withProgressDialog();
+    // An unknown code is the staff's typing, not a failure: no alert, the screen says so.
+    bool isUnknownCode = false;
+    request->onErrorApi([&isUnknownCode](const RequestException&) { isUnknownCode = true; }, 404);
+    const auto details = co_await request->send();
+    PayloadLookup lookup;
+    if (isUnknownCode) {
+        lookup.outcome = PayloadLookup::Outcome::unknownCode;
+    } else if (!details.isError && details.data) {
+        lookup.outcome = PayloadLookup::Outcome::found;
+        lookup.payload = *details.data;
+    }
+    co_return lookup;
+}
+
+QCoro::Task<bool> ServiceTerminals::pairWithPayload(RootPayload payload, IsStillWanted isStillWanted) {
+    di<ServicePayloads>()->setData(payload);
+    // A failure leaves the payload kept; it goes on to the caller.
+    co_await sendConnect({.isShowDefaultErrors = true, .withProgressDialog = true});
+    if (!isStillWanted())
+        co_return false;
+    // Not awaited: the staff see the pairing's status at once, the subscription shows its own progress.
+    fireAndForget([](std::shared_ptr<ServiceTerminals> self) -> QCoro::Task<> {
+        const SubscribeOptions options{.isShowDefaultErrors = true, .withProgressDialog = true};
+        co_await self->sendSubscribe(options);
+    }(shared_from_this()));
+    co_return true;
+}
+
+bool ServiceTerminals::skipStartupErrorIfOperational() {
+    if (!isOperational())
+        return false;
+    logI(QStringLiteral("checkConfig: контекст уже обновляется, bootstrap-ошибку пропускаем"));
+    startSubscriptionTimer();
+    return true;
+}
+
+QCoro::Task<std::optional<QString>> ServiceTerminals::connectAtStart(IsStillWanted isStillWanted) {
+    if (skipStartupErrorIfOperational())
+        co_return std::nullopt;
+    // A failed step is logged and reported; the retry alert follows unless the link works anyway.
+    const auto failedStep = [this](const QString& logText,
+                                   const std::exception_ptr& error) -> std::optional<QString> {
+        reportStepFailure(logText, error);
+        if (skipStartupErrorIfOperational())
+            return std::nullopt;
+        return LogError(error).text();
+    };
+
+    std::exception_ptr tokenFailure;
+    const bool hasToken = co_await ensureToken(isStillWanted, tokenFailure);
+    if (!hasToken) {
+        if (!tokenFailure || skipStartupErrorIfOperational())
+            co_return std::nullopt;
+        co_return LogError(tokenFailure).text();
+    }
+    try {
+        co_await sendConnect({.isShowDefaultErrors = false, .withProgressDialog = true});
+    } catch (...) {
+        co_return failedStep(QStringLiteral("Failed connect to terminals"), std::current_exception());
+    }
+    try {
+        const SubscribeOptions options{.isShowDefaultErrors = false};
+        co_await sendSubscribe(options);
+    } catch (...) {
+        co_return failedStep(QStringLiteral("Failed subscribe to updates"), std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 // ---- subscription cycle
@@ -321,8 +435,14 @@ QCoro::Task<> ServiceTerminals::onSubscriptionTimerFire() {
              "]");
         if (lastSubscribedAt_ && *lastSubscribedAt_ >= threshold)
             logI(QStringLiteral("_onSubscriptionTimerFire пропуск sendSubscribe: подписка еще актуальна"));
-        else
-            co_await sendSubscribe(false, false, QStringLiteral("таймер"));
+        else {
+            // Named: a temporary with a destructor inside a co_await expression is not safe with
+            // every compiler we build with.
+            const SubscribeOptions options{.isShowDefaultErrors = false,
+                                           .restartTimerOnSuccess = false,
+                                           .source = QStringLiteral("таймер")};
+            co_await sendSubscribe(options);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -414,7 +534,7 @@ QCoro::Task<> ServiceTerminals::sendPing() {
         auto client = di<TerminalsRestClient>();
         if (const auto previous = state_->lastPingTaskId) {
             logI("sendPing проверка предыдущей задачи taskId[" + *previous + "]");
-            const auto check = co_await sendRequest(client->getTask(*previous), false, false);
+            const auto check = co_await sendRequest(client->getTask(*previous));
             if (!check.isError && check.data) {
                 logI("sendPing статус предыдущей задачи taskId[" + *previous + "] status[" +
                      QString::number(check.data->status) + "]");
@@ -429,8 +549,7 @@ QCoro::Task<> ServiceTerminals::sendPing() {
         QElapsedTimer elapsed;
         elapsed.start();
         const auto posted = co_await sendRequest(
-            client->sendTask(QString::fromLatin1(componentKey), TaskData::guestScreenPing(), terminalId_),
-            false, false);
+            client->sendTask(QString::fromLatin1(componentKey), TaskData::guestScreenPing(), terminalId_));
         if (posted.isError || !posted.data) {
             const QString outcome = outcomeText(posted);
             di<ServiceConnectionHealth>()->markPingError(outcome);
@@ -482,19 +601,17 @@ QCoro::Task<> ServiceTerminals::reconnectFullImpl(QString source) {
         co_return;
     }
     logI("reconnectFull[" + source + "] старт: connect → rabbit → subscribe");
-    if (state_->rabbitLink)
-        state_->rabbitLink->prepareForFullReconnect();
-    else
-        di<ServiceRabbit>()->prepareForFullReconnect();
+    intake_->prepareForFullReconnect();
     try {
-        co_await sendConnect(false);
+        co_await sendConnect({.isShowDefaultErrors = false});
     } catch (...) {
         logE("reconnectFull[" + source + "] ошибка connect", LogError(std::current_exception()));
         throw;
     }
     logI("reconnectFull[" + source + "] connect и rabbit выполнены");
     try {
-        co_await sendSubscribe(false, true, source);
+        const SubscribeOptions options{.isShowDefaultErrors = false, .source = source};
+        co_await sendSubscribe(options);
     } catch (...) {
         logE("reconnectFull[" + source + "] ошибка subscribe", LogError(std::current_exception()));
         throw;
@@ -529,9 +646,7 @@ QString ServiceTerminals::getSettingsPin() const {
 bool ServiceTerminals::isOperational() const {
     if (!connectData_)
         return false;
-    const bool connected =
-        state_->rabbitLink ? state_->rabbitLink->isConnected() : di<ServiceRabbit>()->isConnected();
-    return connected && di<ServiceAppContext>()->context() != nullptr;
+    return intake_->isConnected() && di<ServiceAppContext>()->context() != nullptr;
 }
 
 void ServiceTerminals::clear() {
@@ -545,12 +660,7 @@ void ServiceTerminals::unpair() {
     logI(QStringLiteral("Сопряжение забыто: подписка и связь с брокером остановлены, заказ убран с экрана"));
     di<ServicePayloads>()->clear();
     clear();
-    if (state_->rabbitLink) {
-        if (state_->rabbitLink->stopListen)
-            fireAndForget(state_->rabbitLink->stopListen());
-    } else if (ServiceRegistry::instance().isRegistered<ServiceRabbit>()) {
-        fireAndForget(di<ServiceRabbit>()->stopListen());
-    }
+    fireAndForget(intake_->stopListen());
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<ServiceAppContext>())
         di<ServiceAppContext>()->clear();

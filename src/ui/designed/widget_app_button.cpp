@@ -10,13 +10,45 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
-TextStyle buttonTextStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                      [](const DesignConfigModern& c) { return c.styleMedium20; });
+// --- Style ---------------------------------------------------------------------------------------
+
+WidgetAppButtonStyle WidgetAppButtonStyle::current() {
+    WidgetAppButtonStyle style;
+    style.textStyle = configSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
+                                   [](const DesignConfigClassic& c) { return c.styleSmall14; },
+                                   [](const DesignConfigModern& c) { return c.styleMedium20; });
+    style.backgroundColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+                                         [](const DesignConfigModern& c) { return c.colorSecondaryFFDC60; });
+    style.disabledBackgroundColor =
+        configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                     [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
+                     [](const DesignConfigModern& c) { return c.colorDark583030; });
+    const auto& design = di<ServiceZorvanDesign>()->designConfig();
+    if (const auto& brand = design.buttonPrimaryTextColor) {
+        style.textColor = *brand;
+        style.disabledTextColor = *brand;
+    } else {
+        style.textColor = configSwitch(
+            [](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+            [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+            [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+        style.disabledTextColor = configSwitch(
+            [](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+            [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+            [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+    }
+    style.cornerRadius = design.buttonBorderRadius.value_or(isBasic() ? 4.0 : 0.0);
+    style.borderWidth = dividerSize();
+    // The modern plain colour at 10 %: it darkens the button in the light theme, and lightens it
+    // in the dark one, where that colour is white.
+    style.disabledVeil = onlyModern([](const DesignConfigModern& c) -> std::optional<QColor> {
+        QColor veil = c.colorPlain000000;
+        veil.setAlpha(26);
+        return veil;
+    });
+    return style;
 }
-} // namespace
 
 // The painted face of the button; its colour change animates over 200 ms.
 class WidgetAppButton::Surface : public QWidget {
@@ -39,10 +71,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double border = dividerSize();
+        const WidgetAppButtonStyle& style = button_->style_.get();
+        const double border = style.borderWidth;
         const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
         QPainterPath shape;
-        shape.addRoundedRect(box, cornerRadius(), cornerRadius());
+        shape.addRoundedRect(box, style.cornerRadius, style.cornerRadius);
         const QColor background = fade_.state() == QAbstractAnimation::Running
                                       ? fade_.currentValue().value<QColor>()
                                       : button_->backgroundColor();
@@ -56,8 +89,7 @@ protected:
 
         if (button_->text().isEmpty())
             return;
-        const TextStyle style = buttonTextStyle();
-        p.setFont(style.toFont());
+        p.setFont(scaledTextStyle(style.textStyle).toFont());
         p.setPen(button_->textColor());
         const QRectF textBox = QRectF(rect()).adjusted(ext::w(8), 0, -ext::w(8), 0);
         p.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, ext::toUpperCaseIfDefault(button_->text()));
@@ -105,45 +137,27 @@ QCoro::Task<> WidgetAppButton::press() {
 }
 
 QColor WidgetAppButton::backgroundColor() const {
-    const bool on = isEnabled_;
-    return configSwitch(
-        [on](const DesignConfigBasic& c) { return on ? c.colorGeneralFF1E1E : c.colorBasicF8F8F8; },
-        [on](const DesignConfigClassic& c) { return on ? c.colorGeneralD1B155 : c.colorSecondary625225; },
-        [on](const DesignConfigModern& c) { return on ? c.colorSecondaryFFDC60 : c.colorDark583030; });
+    return isEnabled_ ? style_->backgroundColor : style_->disabledBackgroundColor;
 }
 
 QColor WidgetAppButton::textColor() const {
-    if (const auto& brand = di<ServiceZorvanDesign>()->designConfig().buttonPrimaryTextColor)
-        return *brand;
-    const bool on = isEnabled_;
-    return configSwitch(
-        [on](const DesignConfigBasic& c) { return on ? c.colorBasicF8F8F8 : c.colorBasicD8D8D8; },
-        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
-        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+    return isEnabled_ ? style_->textColor : style_->disabledTextColor;
 }
 
 double WidgetAppButton::cornerRadius() {
-    if (const auto& radius = di<ServiceZorvanDesign>()->designConfig().buttonBorderRadius)
-        return *radius;
-    return isBasic() ? 4.0 : 0.0;
+    return WidgetAppButtonStyle::current().cornerRadius;
 }
 
 std::optional<QColor> WidgetAppButton::disabledVeil() const {
     if (isEnabled_)
         return std::nullopt;
-    // The modern plain colour at 10 %: it darkens the button in the light theme, and lightens it
-    // in the dark one, where that colour is white.
-    return onlyModern([](const DesignConfigModern& c) -> std::optional<QColor> {
-        QColor veil = c.colorPlain000000;
-        veil.setAlpha(26);
-        return veil;
-    });
+    return style_->disabledVeil;
 }
 
 QSize WidgetAppButton::sizeHint() const {
     double width = 2 * ext::w(8);
     if (!text_.isEmpty())
-        width +=
-            QFontMetricsF(buttonTextStyle().toFont()).horizontalAdvance(ext::toUpperCaseIfDefault(text_));
+        width += QFontMetricsF(scaledTextStyle(style_->textStyle).toFont())
+                     .horizontalAdvance(ext::toUpperCaseIfDefault(text_));
     return {static_cast<int>(std::ceil(width)), static_cast<int>(height_)};
 }

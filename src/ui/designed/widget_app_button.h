@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
 #include "ui/designed/busy_tap.h"
+#include "ui/designed/designed_style.h"
 
 #include <QColor>
 #include <QVariantAnimation>
@@ -8,6 +10,22 @@
 #include <optional>
 
 class HapticWidget;
+
+// Text, colours and corners of the designed buttons under the design in force; the outlined
+// button takes its text and corners from here too.
+struct WidgetAppButtonStyle {
+    TextStyle textStyle; // before scaling to the display
+    QColor backgroundColor;
+    QColor disabledBackgroundColor;
+    QColor textColor;
+    QColor disabledTextColor;
+    double cornerRadius = 0;
+    double borderWidth = 1;
+    // What covers the button while it is disabled, if anything.
+    std::optional<QColor> disabledVeil;
+
+    static WidgetAppButtonStyle current();
+};
 
 // The designed main button: preset colours, optional text, a haptic shrink on every tap, and an
 // asynchronous action that runs only when the button is enabled and not already busy.
@@ -48,4 +66,5 @@ private:
     BusyTap busy_;
     HapticWidget* haptic_;
     Surface* surface_;
+    DesignedStyle<WidgetAppButtonStyle> style_;
 };

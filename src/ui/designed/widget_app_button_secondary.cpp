@@ -4,20 +4,11 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "support/tools/tools_async.h"
 #include "ui/designed/haptic_widget.h"
-#include "ui/designed/widget_app_button.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-TextStyle secondaryTextStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleMedium20; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                      [](const DesignConfigModern& c) { return c.styleMedium20; });
-}
-} // namespace
 
 class WidgetAppButtonSecondary::Surface : public QWidget {
 public:
@@ -29,11 +20,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double border = ext::w(1);
-        const double radius = WidgetAppButton::cornerRadius();
+        const WidgetAppButtonStyle& style = button_->style_.get();
+        const double radius = style.cornerRadius;
         p.setPen(QPen(button_->borderColor_, border));
         p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius,
                           radius);
-        p.setFont(secondaryTextStyle().toFont());
+        p.setFont(scaledTextStyle(style.textStyle).toFont());
         p.setPen(button_->textColor_);
         const QRectF inner = QRectF(rect()).adjusted(ext::w(8), 1, -ext::w(8), -1);
         const QString text = ext::toUpperCaseIfDefault(button_->text_);
@@ -68,8 +60,7 @@ QCoro::Task<> WidgetAppButtonSecondary::press() {
 }
 
 QSize WidgetAppButtonSecondary::sizeHint() const {
-    const double width =
-        2 * ext::w(8) +
-        QFontMetricsF(secondaryTextStyle().toFont()).horizontalAdvance(ext::toUpperCaseIfDefault(text_));
+    const double width = 2 * ext::w(8) + QFontMetricsF(scaledTextStyle(style_->textStyle).toFont())
+                                             .horizontalAdvance(ext::toUpperCaseIfDefault(text_));
     return {static_cast<int>(std::ceil(width)), static_cast<int>(height_)};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/designed/busy_tap.h"
+#include "ui/designed/designed_style.h"
+#include "ui/designed/widget_app_button.h"
 
 #include <QColor>
 #include <QWidget>
@@ -33,4 +35,6 @@ private:
     Action onTap_;
     BusyTap busy_;
     HapticWidget* haptic_;
+    // Its text and corners are the main button's.
+    DesignedStyle<WidgetAppButtonStyle> style_;
 };

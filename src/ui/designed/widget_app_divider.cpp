@@ -5,6 +5,18 @@
 #include <QPainter>
 #include <cmath>
 
+WidgetAppDividerStyle WidgetAppDividerStyle::current() {
+    WidgetAppDividerStyle style;
+    style.color = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                               [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
+                               [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    style.strongColor = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                                     [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
+                                     [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.thickness = dividerSize();
+    return style;
+}
+
 WidgetAppDivider::WidgetAppDivider(Options options, QWidget* parent)
     : QWidget(parent)
     , options_(std::move(options)) {
@@ -20,18 +32,18 @@ void WidgetAppDivider::setColor(std::optional<QColor> color) {
 }
 
 QColor WidgetAppDivider::effectiveColor() const {
-    return options_.color ? *options_.color : designColor(options_.strong);
+    if (options_.color)
+        return *options_.color;
+    return options_.strong ? style_->strongColor : style_->color;
 }
 
 QColor WidgetAppDivider::designColor(bool strong) {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
-        [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
-        [strong](const DesignConfigModern& c) { return strong ? c.colorBasic202020 : c.colorBasicD0D0D0; });
+    const WidgetAppDividerStyle style = WidgetAppDividerStyle::current();
+    return strong ? style.strongColor : style.color;
 }
 
 double WidgetAppDivider::effectiveThickness() const {
-    return options_.thickness.value_or(dividerSize());
+    return options_.thickness.value_or(style_->thickness);
 }
 
 QSize WidgetAppDivider::sizeHint() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QWidget>
@@ -11,6 +13,15 @@ struct WidgetAppDividerOptions {
     std::optional<double> thickness; // the design's divider size when absent
     bool vertical = false;
     bool strong = false;
+};
+
+// The divider's colours and thickness under the design in force.
+struct WidgetAppDividerStyle {
+    QColor color;
+    QColor strongColor; // a divider that must stand out
+    double thickness = 1;
+
+    static WidgetAppDividerStyle current();
 };
 
 // A thin filled line in the design's divider colour; horizontal unless vertical.
@@ -34,4 +45,5 @@ protected:
 
 private:
     Options options_;
+    DesignedStyle<WidgetAppDividerStyle> style_;
 };

@@ -17,6 +17,23 @@ QString colorCss(const QColor& color) {
 }
 } // namespace
 
+WidgetAppFieldStyle WidgetAppFieldStyle::current() {
+    WidgetAppFieldStyle style;
+    style.messageStyle = configSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
+                                      [](const DesignConfigClassic& c) { return c.styleSmall12; },
+                                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+    style.messageColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneral008D42; },
+                                      [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
+                                      [](const DesignConfigModern& c) { return c.colorBasicF0F0F0; });
+    style.errorColor = configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
+                                    [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
+                                    [](const DesignConfigModern& c) { return c.colorError7F0000; });
+    style.focusUnderlineColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                                             [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                             [](const DesignConfigModern& c) { return c.colorDark583030; });
+    return style;
+}
+
 WidgetAppField::WidgetAppField(Options options, QWidget* parent)
     : QWidget(parent)
     , options_(std::move(options)) {
@@ -79,22 +96,14 @@ bool WidgetAppField::isMessageVisible() const {
 }
 
 QColor WidgetAppField::messageColor() const {
-    const bool error = options_.isError;
-    return configSwitch(
-        [error](const DesignConfigBasic& c) { return error ? c.colorErrorFF1E1E : c.colorGeneral008D42; },
-        [error](const DesignConfigClassic& c) { return error ? c.colorErrorD15555 : c.colorSecondary625225; },
-        [error](const DesignConfigModern& c) { return error ? c.colorError7F0000 : c.colorBasicF0F0F0; });
+    return options_.isError ? style_->errorColor : style_->messageColor;
 }
 
 QColor WidgetAppField::underlineColor() const {
     if (options_.isError)
-        return configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
-                            [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
-                            [](const DesignConfigModern& c) { return c.colorError7F0000; });
+        return style_->errorColor;
     if (input_->hasFocus())
-        return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                            [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                            [](const DesignConfigModern& c) { return c.colorDark583030; });
+        return style_->focusUnderlineColor;
     return options_.underlineColor;
 }
 
@@ -106,10 +115,7 @@ bool WidgetAppField::eventFilter(QObject* watched, QEvent* event) {
 
 void WidgetAppField::refresh() {
     spacer_->setVisible(!isMessageVisible());
-    const TextStyle messageStyle = textSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
-                                              [](const DesignConfigClassic& c) { return c.styleSmall12; },
-                                              [](const DesignConfigModern& c) { return c.styleSmall14; });
-    message_->setFont(messageStyle.toFont());
+    message_->setFont(scaledTextStyle(style_->messageStyle).toFont());
     message_->setText(options_.message);
     message_->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(colorCss(messageColor())));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/libs/zorvan_core/models/text_style.h"
+#include "ui/designed/designed_style.h"
 
 #include <QColor>
 #include <QMargins>
@@ -23,6 +24,16 @@ struct WidgetAppFieldOptions {
     QColor underlineColor;
     std::function<void(const QString&)> onChanged;
     QMargins underlineMargin;
+};
+
+// The field's message and underline looks under the design in force.
+struct WidgetAppFieldStyle {
+    TextStyle messageStyle; // before scaling to the display
+    QColor messageColor;
+    QColor errorColor; // the message and the underline of a field in error
+    QColor focusUnderlineColor;
+
+    static WidgetAppFieldStyle current();
 };
 
 // The designed text field: a message row that fades in and out, a borderless centred input, and an
@@ -55,4 +66,5 @@ private:
     QPropertyAnimation* messageFade_;
     QLineEdit* input_;
     WidgetAppDivider* underline_;
+    DesignedStyle<WidgetAppFieldStyle> style_;
 };

@@ -8,6 +8,12 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+WidgetAppIconStyle WidgetAppIconStyle::current() {
+    return {configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                         [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+                         [](const DesignConfigModern& c) { return c.colorBasic202020; })};
+}
+
 WidgetAppIcon::WidgetAppIcon(QString assetPath, double width, std::optional<QColor> color,
                              std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
@@ -20,11 +26,7 @@ WidgetAppIcon::WidgetAppIcon(QString assetPath, double width, std::optional<QCol
 }
 
 QColor WidgetAppIcon::effectiveColor() const {
-    if (color_)
-        return *color_;
-    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
-                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    return color_.value_or(style_->color);
 }
 
 QImage WidgetAppIcon::render(const QSize& size) const {

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+// The colour of an icon that was given none, under the design in force.
+struct WidgetAppIconStyle {
+    QColor color;
+
+    static WidgetAppIconStyle current();
+};
 
 // An SVG asset painted in one colour (its shape filled with the colour) at a given width.
 class WidgetAppIcon : public QWidget {
@@ -39,4 +48,5 @@ private:
     // paint itself, and icons are repainted whenever something moves beneath them.
     QImage shown_;
     QColor shownColor_;
+    DesignedStyle<WidgetAppIconStyle> style_;
 };

@@ -10,6 +10,15 @@
 #include <QSvgRenderer>
 #include <numbers>
 
+WidgetAppProgressIndicatorStyle WidgetAppProgressIndicatorStyle::current() {
+    WidgetAppProgressIndicatorStyle style;
+    style.dotColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                                  [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+                                  [](const DesignConfigModern& c) { return c.colorSecondaryFFDC60; });
+    style.roundDots = !isModern();
+    return style;
+}
+
 WidgetAppProgressIndicator::WidgetAppProgressIndicator(QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -106,22 +115,19 @@ void WidgetAppProgressIndicator::paintEvent(QPaintEvent*) {
 }
 
 void WidgetAppProgressIndicator::paintDots(QPainter& p) {
-    const QColor color = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                                      [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
-                                      [](const DesignConfigModern& c) { return c.colorSecondaryFFDC60; });
+    const WidgetAppProgressIndicatorStyle& style = style_.get();
     const double dot = ext::f(12);
     const double gap = ext::f(6);
     const double group = 2 * dot + gap;
-    const bool round = !isModern();
     p.save();
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(angle() * 180.0 / std::numbers::pi);
     p.setPen(Qt::NoPen);
-    p.setBrush(color);
+    p.setBrush(style.dotColor);
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
             const QRectF box(-group / 2 + column * (dot + gap), -group / 2 + row * (dot + gap), dot, dot);
-            if (round)
+            if (style.roundDots)
                 p.drawEllipse(box);
             else
                 p.drawRect(box);

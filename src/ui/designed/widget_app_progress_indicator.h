@@ -1,8 +1,19 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+
+#include <QColor>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+
+// How the indicator's dots look under the design in force.
+struct WidgetAppProgressIndicatorStyle {
+    QColor dotColor;
+    bool roundDots = true; // square ones otherwise
+
+    static WidgetAppProgressIndicatorStyle current();
+};
 
 // The designed waiting indicator: the brand's preloader file when one is configured and was
 // preloaded, otherwise four dots turning once a second.
@@ -36,4 +47,6 @@ private:
     QTimer frames_;
     QElapsedTimer clock_;
     QColor ground_;
+    // Taken once per design change, not at each of the thirty frames a second.
+    DesignedStyle<WidgetAppProgressIndicatorStyle> style_;
 };

@@ -12,12 +12,16 @@ WidgetAppProgressOverlay::WidgetAppProgressOverlay(QWidget* parent)
     layout->addWidget(new WidgetAppProgressIndicator(this), 0, Qt::AlignCenter);
 }
 
+WidgetAppProgressOverlayStyle WidgetAppProgressOverlayStyle::current() {
+    return {configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
+                         [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
+                         [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); })};
+}
+
 QColor WidgetAppProgressOverlay::backgroundColor() {
-    return configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
-                        [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
-                        [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
+    return WidgetAppProgressOverlayStyle::current().backgroundColor;
 }
 
 void WidgetAppProgressOverlay::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), backgroundColor());
+    QPainter(this).fillRect(rect(), style_->backgroundColor);
 }

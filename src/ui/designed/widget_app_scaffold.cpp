@@ -6,6 +6,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+WidgetAppScaffoldStyle WidgetAppScaffoldStyle::current() {
+    return {configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorLight202020; },
+        [](const DesignConfigClassic& c) { return isLight() ? c.colorSuperDark303030 : c.colorBasic080808; },
+        [](const DesignConfigModern& c) { return c.colorBasic202020; })};
+}
+
 WidgetAppScaffold::WidgetAppScaffold(QWidget* body, QColor backgroundColor,
                                      std::optional<QColor> statusBarColor, bool applySystemBarStyle,
                                      QWidget* parent)
@@ -41,10 +48,7 @@ std::optional<SystemBarStyle> WidgetAppScaffold::systemBarStyle() const {
         return std::nullopt;
     SystemBarStyle style;
     style.lightStatusIcons = !isLightColor(statusBarColor_.value_or(backgroundColor_));
-    style.navigationBarColor = configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorLight202020; },
-        [](const DesignConfigClassic& c) { return isLight() ? c.colorSuperDark303030 : c.colorBasic080808; },
-        [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.navigationBarColor = style_->navigationBarColor;
     return style;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+
 #include <QColor>
 #include <QWidget>
 #include <optional>
@@ -8,6 +10,13 @@
 struct SystemBarStyle {
     bool lightStatusIcons = false;
     QColor navigationBarColor;
+};
+
+// The page frame's system bar colour under the design in force.
+struct WidgetAppScaffoldStyle {
+    QColor navigationBarColor;
+
+    static WidgetAppScaffoldStyle current();
 };
 
 // The page frame: the body on a background colour.
@@ -34,4 +43,5 @@ private:
     QColor backgroundColor_;
     std::optional<QColor> statusBarColor_;
     bool applySystemBarStyle_;
+    DesignedStyle<WidgetAppScaffoldStyle> style_;
 };

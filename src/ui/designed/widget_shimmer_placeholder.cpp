@@ -5,15 +5,15 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-namespace {
-QColor shimmerColor(int alpha) {
-    QColor color = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
-                                [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
-                                [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
-    color.setAlpha(alpha);
-    return color;
+WidgetShimmerPlaceholderStyle WidgetShimmerPlaceholderStyle::current() {
+    const QColor color = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                                      [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+                                      [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    WidgetShimmerPlaceholderStyle style{color, color};
+    style.baseColor.setAlpha(77);
+    style.highlightColor.setAlpha(153);
+    return style;
 }
-} // namespace
 
 WidgetShimmerPlaceholder::WidgetShimmerPlaceholder(double height, QWidget* parent)
     : QWidget(parent) {
@@ -39,19 +39,20 @@ void WidgetShimmerPlaceholder::hideEvent(QHideEvent* event) {
 }
 
 QColor WidgetShimmerPlaceholder::baseColor() {
-    return shimmerColor(77);
+    return WidgetShimmerPlaceholderStyle::current().baseColor;
 }
 
 QColor WidgetShimmerPlaceholder::highlightColor() {
-    return shimmerColor(153);
+    return WidgetShimmerPlaceholderStyle::current().highlightColor;
 }
 
 void WidgetShimmerPlaceholder::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double at = sweep_.currentValue().toDouble() * width();
     QLinearGradient gradient(at - width() * 0.3, 0, at + width() * 0.3, 0);
-    gradient.setColorAt(0, baseColor());
-    gradient.setColorAt(0.5, highlightColor());
-    gradient.setColorAt(1, baseColor());
+    const WidgetShimmerPlaceholderStyle& style = style_.get();
+    gradient.setColorAt(0, style.baseColor);
+    gradient.setColorAt(0.5, style.highlightColor);
+    gradient.setColorAt(1, style.baseColor);
     p.fillRect(rect(), gradient);
 }

@@ -1,14 +1,25 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+
+#include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
+
+// The shimmer's colours under the design in force: the preset colour at 30 % (base) and 60 %
+// (highlight).
+struct WidgetShimmerPlaceholderStyle {
+    QColor baseColor;
+    QColor highlightColor;
+
+    static WidgetShimmerPlaceholderStyle current();
+};
 
 // A full-width box that shimmers while its content loads.
 class WidgetShimmerPlaceholder : public QWidget {
 public:
     explicit WidgetShimmerPlaceholder(double height, QWidget* parent = nullptr);
 
-    // The preset colour at 30 % (base) and 60 % (highlight).
     static QColor baseColor();
     static QColor highlightColor();
 
@@ -19,4 +30,5 @@ protected:
 
 private:
     QVariantAnimation sweep_;
+    DesignedStyle<WidgetShimmerPlaceholderStyle> style_;
 };

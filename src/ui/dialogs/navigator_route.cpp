@@ -24,9 +24,7 @@ NavigatorRoute::~NavigatorRoute() {
 
 void NavigatorRoute::finish(QVariant result) {
     emit closed(result);
-    state_->result = std::move(result);
-    if (auto waiter = std::exchange(state_->waiter, {}))
-        waiter.resume();
+    closing_.complete(std::move(result));
 }
 
 void NavigatorRoute::close(QVariant result) {

@@ -2,9 +2,9 @@
 
 #include <QVariant>
 #include <QWidget>
-#include <coroutine>
-#include <memory>
-#include <optional>
+
+// After the Qt headers: moc reads <coroutine> only once they have been read.
+#include "support/tools/completion.h"
 
 // One page or dialog on the navigator: a view laid over the whole window. It reports the value it
 // closed with exactly once (an invalid value when it closed without a result or was destroyed).
@@ -18,23 +18,9 @@ public:
     bool isClosed() const { return closed_; }
     void close(QVariant result = {});
 
-    // Awaits the value the route closes with; resumes at once, inside close().
-    class Closing {
-    public:
-        struct State {
-            std::optional<QVariant> result;
-            std::coroutine_handle<> waiter;
-        };
-        explicit Closing(std::shared_ptr<State> state)
-            : state_(std::move(state)) {}
-        bool await_ready() const noexcept { return state_->result.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { state_->waiter = waiter; }
-        QVariant await_resume() const { return *state_->result; }
-
-    private:
-        std::shared_ptr<State> state_;
-    };
-    Closing closing() const { return Closing(state_); }
+    // The value the route closes with, to await; waiters resume at once, inside close(). It
+    // outlives the route.
+    Completion<QVariant> closing() const { return closing_; }
 
 signals:
     void closed(QVariant result);
@@ -45,7 +31,7 @@ protected:
 private:
     QString name_;
     bool closed_ = false;
-    std::shared_ptr<Closing::State> state_ = std::make_shared<Closing::State>();
+    Completion<QVariant> closing_;
 
     void finish(QVariant result);
 };

@@ -70,7 +70,10 @@ QCoro::Task<QVariant> ToolsNavigator::pushRoute(NavigatorRoute* route) {
     route->show();
     route->raise();
     route->setFocus();
-    const QVariant result = co_await route->closing();
+    // Named: a temporary with a destructor inside a co_await expression is not safe with every
+    // compiler we build with.
+    const Completion<QVariant> closing = route->closing();
+    const QVariant result = co_await closing;
     prune();
     co_return result;
 }

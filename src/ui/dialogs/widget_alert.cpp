@@ -16,12 +16,22 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-QColor alertTextColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                        [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
+WidgetAlertStyle WidgetAlertStyle::current() {
+    WidgetAlertStyle style;
+    style.titleStyle = sharedStyleMedium20();
+    style.bodyStyle = sharedStyleSmall14();
+    style.textColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                                   [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
+                                   [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.errorColor = configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
+                                    [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
+                                    [](const DesignConfigModern& c) { return c.colorError7F0000; });
+    style.errorLabelUnderTitle = isBasic();
+    style.outlinedSecondaryButton = isBasic();
+    return style;
 }
+
+namespace {
 
 QLabel* makeLabel(const QString& text, const TextStyle& style, const QColor& color, Qt::Alignment alignment,
                   QWidget* parent) {
@@ -74,14 +84,19 @@ WidgetAlert* WidgetAlert::errorRetry(const QString& debugMessage, std::function<
     return new WidgetAlert(toString(AppTranslates::errorUnknown), std::move(options));
 }
 
-QCoro::Task<QVariant> WidgetAlert::show(QWidget* context, bool isCancelable) {
+QCoro::Task<AlertResult> WidgetAlert::show(QWidget* context, bool isCancelable) {
     const auto navigator = di<ToolsNavigator>();
     QWidget* host = navigator->hostFor(context);
     if (!host) {
         deleteLater();
-        co_return QVariant();
+        co_return AlertResult::closed;
     }
-    co_return co_await navigator->pushRoute(open(host, isCancelable));
+    // The frame answers its own values for a tap beside the panel or Escape; only the main
+    // button closes with the pressed result.
+    const QVariant result = co_await navigator->pushRoute(open(host, isCancelable));
+    const bool pressed = result.metaType() == QMetaType::fromType<AlertResult>() &&
+                         result.value<AlertResult>() == AlertResult::pressed;
+    co_return pressed ? AlertResult::pressed : AlertResult::closed;
 }
 
 WidgetGeneralDialog* WidgetAlert::open(QWidget* host, bool isCancelable) {
@@ -106,20 +121,17 @@ void WidgetAlert::build() {
     layout_->setContentsMargins(pad, pad, pad, pad);
     layout_->setSpacing(0);
 
-    const QColor textColor = alertTextColor();
-    const TextStyle titleStyle = sharedStyleMedium20();
-    const TextStyle bodyStyle = sharedStyleSmall14();
+    const WidgetAlertStyle style = WidgetAlertStyle::current();
+    const QColor textColor = style.textColor;
+    const TextStyle& titleStyle = style.titleStyle;
+    const TextStyle& bodyStyle = style.bodyStyle;
 
     auto* title = makeLabel(ext::toUpperCaseIfDefault(title_), titleStyle, textColor, Qt::AlignCenter, this);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 8);
     if (options_.isError) {
-        const QColor errorColor =
-            configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
-                         [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
-                         [](const DesignConfigModern& c) { return c.colorError7F0000; });
-        auto* label = makeLabel(toString(AppTranslates::alertError), bodyStyle, errorColor,
-                                isBasic() ? Qt::AlignLeft : Qt::AlignHCenter, this);
-        if (isBasic()) {
+        auto* label = makeLabel(toString(AppTranslates::alertError), bodyStyle, style.errorColor,
+                                style.errorLabelUnderTitle ? Qt::AlignLeft : Qt::AlignHCenter, this);
+        if (style.errorLabelUnderTitle) {
             layout_->addWidget(title);
             layout_->addSpacing(ext::h(10));
             layout_->addWidget(label);
@@ -174,7 +186,7 @@ void WidgetAlert::build() {
             pressSecondaryButton();
             co_return;
         };
-        if (isBasic())
+        if (style.outlinedSecondaryButton)
             layout_->addWidget(new WidgetAppButtonSecondary(*options_.secondaryButtonText, textColor,
                                                             textColor, ext::h(50), action, this));
         else
@@ -232,7 +244,7 @@ void WidgetAlert::onContextChanged() {
 void WidgetAlert::pressMainButton() {
     stopCountdown();
     const auto onButtonTap = options_.onButtonTap; // the alert may be gone once the dialog closes
-    closeDialog(options_.onButtonTapResult.value_or(QVariant()));
+    closeDialog(QVariant::fromValue(AlertResult::pressed));
     if (onButtonTap)
         onButtonTap();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
+
 #include "support/tools/tools_clock.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -17,13 +20,30 @@ class QVBoxLayout;
 class WidgetAppButton;
 class WidgetGeneralDialog;
 
+// How an alert ended: its main button was pressed (by a tap or its own countdown), or it closed
+// any other way (the secondary button, a tap beside it, Escape, the link coming back).
+enum class AlertResult { pressed, closed };
+
+// The alert's looks for the design in force, resolved at each build.
+struct WidgetAlertStyle {
+    TextStyle titleStyle;
+    TextStyle bodyStyle;
+    QColor textColor;
+    QColor errorColor;
+    // The basic preset puts the error label under the title, aligned left, and draws the
+    // secondary button outlined; the others put it above, centred, with two full buttons.
+    bool errorLabelUnderTitle = false;
+    bool outlinedSecondaryButton = false;
+
+    static WidgetAlertStyle current();
+};
+
 struct WidgetAlertOptions {
     std::optional<QString> message;
     QString debugMessage;
     bool isError = false;
     std::optional<QString> buttonText; // the translated "accept" text when absent
     std::function<void()> onButtonTap;
-    std::optional<QVariant> onButtonTapResult;
     std::optional<QString> secondaryButtonText;
     // Presses the main button after this time, and closes the alert once the link is operational.
     std::optional<std::chrono::seconds> autoTapButtonAfter;
@@ -46,12 +66,12 @@ public:
     static WidgetAlert* errorRetry(const QString& debugMessage, std::function<void()> onButtonTap,
                                    std::function<bool()> isOperational = {});
 
-    // Opens the alert in a dialog named "alert" and completes with the dialog's result.
-    QCoro::Task<QVariant> show(QWidget* context, bool isCancelable = true);
+    // Opens the alert in a dialog named "alert" and completes with how it ended.
+    QCoro::Task<AlertResult> show(QWidget* context, bool isCancelable = true);
     // Opens it without awaiting (the dialog owns the alert from then on).
     WidgetGeneralDialog* open(QWidget* host, bool isCancelable = true);
 
-    // The main button's action: stop the countdown, close with the result, then call onButtonTap.
+    // The main button's action: stop the countdown, close as pressed, then call onButtonTap.
     void pressMainButton();
     void pressSecondaryButton();
 

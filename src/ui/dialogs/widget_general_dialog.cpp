@@ -27,11 +27,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 20, 20);
-        p.fillPath(shape, WidgetGeneralDialog::panelColor());
+        p.fillPath(shape, style_->panelColor);
     }
     // Taps on the panel are not taps on the barrier.
     void mouseReleaseEvent(QMouseEvent*) override {}
     void mousePressEvent(QMouseEvent*) override {}
+
+private:
+    DesignedStyle<GeneralDialogStyle> style_;
 };
 } // namespace
 
@@ -90,20 +93,20 @@ WidgetGeneralDialog::WidgetGeneralDialog(QWidget* host, QString name, bool isCan
     }
 }
 
-QColor WidgetGeneralDialog::barrierColor() {
-    return configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
-                        [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
-                        [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
-}
-
-QColor WidgetGeneralDialog::panelColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-                        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
-                        [](const DesignConfigModern& c) { return c.colorBasicF0F0F0; });
+GeneralDialogStyle GeneralDialogStyle::current() {
+    GeneralDialogStyle style;
+    style.barrierColor =
+        configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
+                     [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
+                     [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
+    style.panelColor = configSwitch([](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+                                    [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+                                    [](const DesignConfigModern& c) { return c.colorBasicF0F0F0; });
+    return style;
 }
 
 void WidgetGeneralDialog::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), barrierColor());
+    QPainter(this).fillRect(rect(), style_->barrierColor);
 }
 
 void WidgetGeneralDialog::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,12 +1,23 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
 #include "ui/dialogs/navigator_route.h"
+
+#include <QColor>
 
 #include <QCoroTask>
 #include <functional>
 
 class QScrollArea;
 class WidgetAppIcon;
+
+// The dialog frame's colours for the design in force.
+struct GeneralDialogStyle {
+    QColor barrierColor; // the dimmed window behind the panel
+    QColor panelColor;
+
+    static GeneralDialogStyle current();
+};
 
 // The modal dialog frame: content in a rounded panel centred over a dimmed full-window barrier.
 // A cancelable dialog closes with true on a barrier or close-icon tap, and with no result on
@@ -31,8 +42,9 @@ public:
     QWidget* cover() const { return cover_; }
     WidgetAppIcon* closeIcon() const { return closeIcon_; }
 
-    static QColor barrierColor();
-    static QColor panelColor();
+    // The colours of the design in force.
+    static QColor barrierColor() { return GeneralDialogStyle::current().barrierColor; }
+    static QColor panelColor() { return GeneralDialogStyle::current().panelColor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,4 +62,5 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     WidgetAppIcon* closeIcon_ = nullptr;
+    DesignedStyle<GeneralDialogStyle> style_;
 };

@@ -1,7 +1,6 @@
 #include "views/home/screen_home.h"
 
 #include "app/libs/extensions/extensions.h"
-#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
 #include "app/libs/zorvan_core/services/service_zorvan_debug.h"
 #include "app/models/events.h"
@@ -25,6 +24,7 @@
 #include "views/order/widget_order.h"
 #include "views/promo/widget_promo_bar.h"
 #include "views/service/dialog_connect.h"
+#include "views/widgets/page_style.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -37,20 +37,6 @@ std::function<void()>& firstFrameHook() {
 bool& bootstrapEnabled() {
     static bool enabled = false;
     return enabled;
-}
-
-QColor backgroundColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        // The dark palette's plain colour is white: the ground stays dark.
-                        [](const DesignConfigModern& c) {
-                            return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
-                        });
-}
-
-// The left column lies on the page's own ground.
-QColor leftPanelColor() {
-    return backgroundColor();
 }
 
 // Drops every "settings_pin" entry: the debug overlay is on the guest's screen.
@@ -80,8 +66,9 @@ void ScreenHome::setFirstFrameHook(std::function<void()> hook) {
 
 ScreenHome::ScreenHome(QWidget* parent)
     : QWidget(parent)
+    , style_(PageStyle::current())
     , idle_(new WidgetIdle(this))
-    , scaffold_(new WidgetAppScaffold(new QWidget, backgroundColor(), std::nullopt, false, this))
+    , scaffold_(new WidgetAppScaffold(new QWidget, style_.groundColor, std::nullopt, false, this))
     , main_(scaffold_->body())
     , leftPanel_(new QWidget(main_))
     , client_(new WidgetClient(leftPanel_))
@@ -200,10 +187,12 @@ void ScreenHome::redraw() {
 
     const bool payment =
         context && (context->isPaymentScreen() || (context->order && context->order->isPayed()));
-    scaffold_->setBackgroundColor(backgroundColor());
+    style_ = PageStyle::current();
+    scaffold_->setBackgroundColor(style_.groundColor);
     debugOverlay_->show();
+    // The left column lies on the page's own ground.
     QPalette palette = leftPanel_->palette();
-    palette.setColor(QPalette::Window, leftPanelColor());
+    palette.setColor(QPalette::Window, style_.groundColor);
     leftPanel_->setPalette(palette);
     scaffold_->show();
     payment_->setVisible(payment);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/widgets/page_style.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
@@ -90,6 +92,8 @@ private:
     std::shared_ptr<EventBusSubscriberBase> designSubscription_;
     std::shared_ptr<EventBusSubscriberBase> contextSubscription_;
     std::shared_ptr<EventBusSubscriberBase> pairingSubscription_;
+    // Taken on every redraw, which follows each design change.
+    PageStyle style_;
 
     WidgetIdle* idle_;
     WidgetAppScaffold* scaffold_;

@@ -1,8 +1,8 @@
 #include "views/home/widget_anonym.h"
 
 #include "app/libs/extensions/extensions.h"
-#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
+#include "support/app/service_registry.h"
 #include "views/widgets/text_cut_report.h"
 #include "views/widgets/widget_barcode.h"
 
@@ -17,31 +17,23 @@
 namespace IdentityCard {
 
 QColor cardColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-                        [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigModern& c) { return c.colorBasicF0F0F0; });
+    return IdentityCardStyle::current().cardColor;
 }
 
-QColor textColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorPlain000000; },
-                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
-}
-
-QColor labelColor() {
-    QColor color = textColor();
-    color.setAlphaF(0.6f * color.alphaF());
-    return color;
+const Loyalty& currentLoyalty() {
+    static const Loyalty none;
+    const AppContext* context = di<ServiceAppContext>()->context();
+    return context && context->order ? context->order->loyalty : none;
 }
 
 void refreshAfterPaint(QWidget* card, std::function<void()> refresh) {
     QMetaObject::invokeMethod(card, std::move(refresh), Qt::QueuedConnection);
 }
 
-void paintCard(QPainter& painter, const QRectF& card) {
+void paintCard(QPainter& painter, const QRectF& card, const IdentityCardStyle& style) {
     QPainterPath shape;
-    shape.addRoundedRect(card, 10, 10);
-    painter.fillPath(shape, cardColor());
+    shape.addRoundedRect(card, style.cardRadius, style.cardRadius);
+    painter.fillPath(shape, style.cardColor);
 }
 
 namespace {
@@ -222,24 +214,6 @@ double paintFitted(QPainter& painter, const QList<Paragraph>& paragraphs, double
 
 namespace {
 
-const Loyalty& currentLoyalty() {
-    static const Loyalty none;
-    const AppContext* context = di<ServiceAppContext>()->context();
-    return context && context->order ? context->order->loyalty : none;
-}
-
-TextStyle nameStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleName40; },
-                      [](const DesignConfigClassic& c) { return c.styleName50; },
-                      [](const DesignConfigModern& c) { return c.styleName42; });
-}
-
-QColor highlightColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
-                        [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
-}
-
 double cardHeight() {
     return ext::h(208);
 }
@@ -259,7 +233,7 @@ WidgetAnonym::WidgetAnonym(QWidget* parent)
 bool WidgetAnonym::isDrawn() const {
     if (!di<ServiceAppContext>()->context())
         return false;
-    const Loyalty& loyalty = currentLoyalty();
+    const Loyalty& loyalty = IdentityCard::currentLoyalty();
     return !loyalty.anonymousGreetingText.isEmpty() || !loyalty.anonymousLoyaltyText.isEmpty();
 }
 
@@ -268,15 +242,15 @@ int WidgetAnonym::heightForWidth(int) const {
 }
 
 QString WidgetAnonym::greetingText() const {
-    return ext::toUpperCaseIfDefault(currentLoyalty().anonymousGreetingText);
+    return ext::toUpperCaseIfDefault(IdentityCard::currentLoyalty().anonymousGreetingText);
 }
 
 QString WidgetAnonym::loyaltyText() const {
-    return ext::toUpperCaseIfDefault(currentLoyalty().anonymousLoyaltyText);
+    return ext::toUpperCaseIfDefault(IdentityCard::currentLoyalty().anonymousLoyaltyText);
 }
 
 QString WidgetAnonym::qrData() const {
-    return currentLoyalty().anonymousQrData;
+    return IdentityCard::currentLoyalty().anonymousQrData;
 }
 
 QList<WidgetAnonym::Span> WidgetAnonym::loyaltySpans(const QString& text) {
@@ -347,15 +321,16 @@ void WidgetAnonym::resizeEvent(QResizeEvent* event) {
 }
 
 QList<IdentityCard::Paragraph> WidgetAnonym::paragraphs() const {
+    const IdentityCardStyle& style = style_.get();
     QList<IdentityCard::Paragraph> list;
     const QString greeting = greetingText();
     if (!greeting.isEmpty())
-        list.append({sharedStyleMedium20(), {{greeting, IdentityCard::textColor()}}});
+        list.append({style.valueStyle, {{greeting, style.textColor}}});
     const QString loyalty = loyaltyText();
     if (!loyalty.isEmpty()) {
-        IdentityCard::Paragraph paragraph{nameStyle(), {}};
-        const QColor plain = IdentityCard::textColor();
-        const QColor highlighted = highlightColor();
+        IdentityCard::Paragraph paragraph{style.loyaltyStyle, {}};
+        const QColor& plain = style.textColor;
+        const QColor& highlighted = style.highlightColor;
         for (const Span& span : loyaltySpans(loyalty))
             paragraph.runs.append({span.text, span.highlighted ? highlighted : plain});
         list.append(paragraph);
@@ -372,6 +347,6 @@ void WidgetAnonym::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    IdentityCard::paintCard(painter, QRectF(rect()));
+    IdentityCard::paintCard(painter, QRectF(rect()), style_.get());
     IdentityCard::paintFitted(painter, paragraphs(), ext::h(20), textRect(), QStringLiteral("WidgetAnonym"));
 }

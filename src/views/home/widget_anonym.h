@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/libs/zorvan_core/models/text_style.h"
+#include "ui/designed/designed_style.h"
+#include "views/home/identity_card_style.h"
 
 #include <QColor>
 #include <QList>
@@ -11,6 +13,7 @@
 
 class QPainter;
 class WidgetBarcode;
+struct Loyalty;
 
 // What the two identity cards share: the card itself and wrapped paragraphs that shrink, never
 // cut, when the card is too small for them.
@@ -20,12 +23,13 @@ namespace IdentityCard {
 // within the paint would schedule the card's next paint, and so on for ever.
 void refreshAfterPaint(QWidget* card, std::function<void()> refresh);
 
+// The loyalty state of the current context's order; an empty one without an order.
+const Loyalty& currentLoyalty();
+
+// The card colour of the design in force.
 QColor cardColor();
-QColor textColor();
-// The small labels: the text colour, fainter.
-QColor labelColor();
-// Rounded, on the preset's card colour.
-void paintCard(QPainter& painter, const QRectF& card);
+// Rounded, on the card colour.
+void paintCard(QPainter& painter, const QRectF& card, const IdentityCardStyle& style);
 
 struct Run {
     QString text;
@@ -88,5 +92,6 @@ private:
     bool isInStep() const;
     QList<IdentityCard::Paragraph> paragraphs() const;
 
+    DesignedStyle<IdentityCardStyle> style_;
     WidgetBarcode* barcode_;
 };

@@ -2,8 +2,8 @@
 
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
-#include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
+#include "support/app/service_registry.h"
 #include "support/tools/tools_mapper.h"
 #include "ui/designed/widget_app_divider.h"
 #include "views/home/widget_anonym.h"
@@ -18,20 +18,6 @@ namespace {
 const Order* currentOrder() {
     const AppContext* context = di<ServiceAppContext>()->context();
     return context && context->order ? &*context->order : nullptr;
-}
-
-const Loyalty& currentLoyalty() {
-    static const Loyalty none;
-    const Order* order = currentOrder();
-    return order ? order->loyalty : none;
-}
-
-TextStyle labelStyle() {
-    return sharedStyleSmall14();
-}
-
-TextStyle valueStyle() {
-    return sharedStyleMedium20();
 }
 
 double lineHeight(const TextStyle& style) {
@@ -75,22 +61,23 @@ QString WidgetClient::nameText() const {
 }
 
 bool WidgetClient::isPointsShown() const {
-    return currentLoyalty().bonusEarnEnabled;
+    return IdentityCard::currentLoyalty().bonusEarnEnabled;
 }
 
 QString WidgetClient::pointsText() const {
-    return ToolsMapper::roundPrice_optionalDot(static_cast<double>(currentLoyalty().clientPointsTotal));
+    return ToolsMapper::roundPrice_optionalDot(
+        static_cast<double>(IdentityCard::currentLoyalty().clientPointsTotal));
 }
 
 bool WidgetClient::isRecommendationsHeader() const {
-    const Loyalty& loyalty = currentLoyalty();
+    const Loyalty& loyalty = IdentityCard::currentLoyalty();
     return !loyalty.recommendations.isEmpty() && loyalty.promotions.isEmpty();
 }
 
 QString WidgetClient::lowerText() const {
     if (isRecommendationsHeader())
         return toUpperCaseIfDefault(AppTranslates::recommendationsTitle);
-    return ext::toUpperCaseIfDefault(currentLoyalty().clientGreetingMessage);
+    return ext::toUpperCaseIfDefault(IdentityCard::currentLoyalty().clientGreetingMessage);
 }
 
 int WidgetClient::heightForWidth(int) const {
@@ -103,8 +90,9 @@ int WidgetClient::heightForWidth(int) const {
 WidgetClient::Layout WidgetClient::layout() const {
     Layout result;
     const QRectF inner = QRectF(rect()).marginsRemoved(ext::allDynamic(20));
-    const TextStyle label = labelStyle();
-    const TextStyle value = valueStyle();
+    const IdentityCardStyle& style = style_.get();
+    const TextStyle& label = style.labelStyle;
+    const TextStyle& value = style.valueStyle;
     const double labelHeight = lineHeight(label);
     const double valueHeight = lineHeight(value);
     const double columnHeight = ext::h(3) + labelHeight + ext::h(6) + valueHeight;
@@ -121,7 +109,7 @@ WidgetClient::Layout WidgetClient::layout() const {
     double textRight = inner.right();
 
     if (isPointsShown()) {
-        const double thickness = std::max(1.0, dividerSize());
+        const double thickness = style.dividerThickness;
         // At least 100 wide, and wide enough for the balance when the row has room for it.
         const double natural = std::max(
             QFontMetricsF(label.toFont()).horizontalAdvance(toString(AppTranslates::pluralBonusZero)),
@@ -141,7 +129,7 @@ WidgetClient::Layout WidgetClient::layout() const {
 
     if (hasLower) {
         const double dividerTop = rowTop + rowHeight + ext::h(20);
-        const double thickness = std::max(1.0, dividerSize());
+        const double thickness = style.dividerThickness;
         result.lowerDivider = QRectF(inner.left(), dividerTop, inner.width(), thickness);
         const double lowerTop = result.lowerDivider.bottom() + ext::h(20);
         result.lower =
@@ -201,25 +189,26 @@ void WidgetClient::paintEvent(QPaintEvent*) {
     const Layout parts = layout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    IdentityCard::paintCard(painter, QRectF(rect()));
+    const IdentityCardStyle& style = style_.get();
+    IdentityCard::paintCard(painter, QRectF(rect()), style);
 
-    const QColor text = IdentityCard::textColor();
-    const QColor label = IdentityCard::labelColor();
-    paintLine(painter, labelStyle(), label, toString(AppTranslates::profileGreeting), parts.greeting,
+    const QColor& text = style.textColor;
+    const QColor& label = style.labelColor;
+    paintLine(painter, style.labelStyle, label, toString(AppTranslates::profileGreeting), parts.greeting,
               Qt::AlignLeft, QStringLiteral("WidgetClient greeting"));
     // The name may be long: it gives way with an ellipsis.
     const QString name = nameText();
-    const QFont nameFont = valueStyle().toFont();
+    const QFont nameFont = style.valueStyle.toFont();
     painter.setFont(nameFont);
     painter.setPen(text);
     painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, parts.name.width()));
 
     if (!parts.points.isEmpty()) {
-        paintLine(painter, labelStyle(), label, toString(AppTranslates::pluralBonusZero), parts.pointsLabel,
-                  Qt::AlignHCenter, QStringLiteral("WidgetClient points label"));
+        paintLine(painter, style.labelStyle, label, toString(AppTranslates::pluralBonusZero),
+                  parts.pointsLabel, Qt::AlignHCenter, QStringLiteral("WidgetClient points label"));
         // A balance too long for its column is made smaller before it is cut.
-        TextStyle points = valueStyle();
+        TextStyle points = style.valueStyle;
         const double needed = QFontMetricsF(points.toFont()).horizontalAdvance(pointsText());
         if (needed > parts.points.width() && needed > 0) {
             const double size = points.size.value_or(14);
@@ -230,6 +219,6 @@ void WidgetClient::paintEvent(QPaintEvent*) {
                   QStringLiteral("WidgetClient points"));
     }
     if (!parts.lower.isEmpty())
-        IdentityCard::paintFitted(painter, {{sharedStyleMedium20(), {{lowerText(), text}}}}, 0, parts.lower,
+        IdentityCard::paintFitted(painter, {{style.valueStyle, {{lowerText(), text}}}}, 0, parts.lower,
                                   QStringLiteral("WidgetClient greeting message"));
 }

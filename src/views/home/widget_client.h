@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+#include "views/home/identity_card_style.h"
+
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -53,6 +56,7 @@ private:
     // Whether the avatar and the dividers stand as the context, the design and the size want them.
     bool isInStep() const;
 
+    DesignedStyle<IdentityCardStyle> style_;
     WidgetProfileImage* avatar_;
     WidgetAppDivider* pointsDivider_;
     WidgetAppDivider* lowerDivider_;

@@ -20,12 +20,6 @@ namespace {
 // Pictures kept fitted to the page: the two a move shows at once and the next one.
 constexpr int kFittedPages = 4;
 
-QColor backgroundColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        [](const DesignConfigModern& c) { return c.colorPlain000000; });
-}
-
 // The image scaled to cover the whole page and cut to it around its centre.
 QPixmap coverFit(const QImage& image, QSize page, qreal pixelRatio) {
     const QSize target = page * pixelRatio;
@@ -42,6 +36,14 @@ QPixmap coverFit(const QImage& image, QSize page, qreal pixelRatio) {
     return pixmap;
 }
 } // namespace
+
+WidgetIdleStyle WidgetIdleStyle::current() {
+    WidgetIdleStyle style;
+    style.backgroundColor = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                                         [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                                         [](const DesignConfigModern& c) { return c.colorPlain000000; });
+    return style;
+}
 
 // The page view: paints the pages and turns mouse drags (and the touches the platform turns into
 // them) into swipes. Its state lives in WidgetIdle and its pager.
@@ -97,7 +99,7 @@ WidgetIdle::WidgetIdle(QWidget* parent)
     , fitted_(kFittedPages) {
     pages_ = new IdlePageView(this);
     indicator_ = new WidgetSliderIndicator(pages_);
-    scaffold_ = new WidgetAppScaffold(pages_, backgroundColor(), std::nullopt, false, this);
+    scaffold_ = new WidgetAppScaffold(pages_, style_->backgroundColor, std::nullopt, false, this);
     scaffold_->setObjectName(QStringLiteral("HomeScreen_ScaffoldKey"));
     debugOverlay_ = ZorvanDebugOverlay::overlay(scaffold_, [] {
         return std::optional<DebugPayload>(DebugPayload(QStringLiteral("WidgetIdleState")));
@@ -176,7 +178,7 @@ void WidgetIdle::sync() {
                       pages_->height() - qRound(ext::h(20)) - size.height(), size.width(), size.height());
     if (indicator_->geometry() != place)
         indicator_->setGeometry(place);
-    scaffold_->setBackgroundColor(backgroundColor());
+    scaffold_->setBackgroundColor(style_->backgroundColor);
 }
 
 QPixmap WidgetIdle::pageImage(const QString& url) const {
@@ -228,7 +230,7 @@ void WidgetIdle::pagesResized() {
 }
 
 void WidgetIdle::paintPages(QPainter& painter) {
-    // The slides, the design and the indicator are read as the frame is drawn.
+    // The slides and the indicator are read as the frame is drawn.
     sync();
     const QStringList list = slides();
     const int count = static_cast<int>(list.size());

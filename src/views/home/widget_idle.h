@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
 #include "views/widgets/endless_pager.h"
 
 #include <QCache>
+#include <QColor>
 #include <QPixmap>
 #include <QSet>
 #include <QStringList>
@@ -13,6 +15,13 @@ class WidgetAppScaffold;
 class DebugOverlay;
 class WidgetSliderIndicator;
 class IdlePageView;
+
+// The slide show's ground under the design in force: what shows while a picture loads.
+struct WidgetIdleStyle {
+    QColor backgroundColor;
+
+    static WidgetIdleStyle current();
+};
 
 // The idle slide show: while no order is open the whole display shows the terminal's greeting
 // images, one per page of an endless page view (page p shows slide p modulo the count), moving on
@@ -80,6 +89,7 @@ private:
     void paintPages(QPainter& painter);
     void pagesResized();
 
+    DesignedStyle<WidgetIdleStyle> style_;
     WidgetAppScaffold* scaffold_;
     DebugOverlay* debugOverlay_;
     IdlePageView* pages_;

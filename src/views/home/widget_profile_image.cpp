@@ -45,18 +45,6 @@ protected:
     }
 };
 
-QColor placeholderTint() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                        [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
-}
-
-QColor placeholderBackground() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
-                        [](const DesignConfigClassic& c) { return c.colorSuperDark303030; },
-                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
-}
-
 QString clientImageUrl() {
     const AppContext* context = di<ServiceAppContext>()->context();
     return context && context->order && context->order->client ? context->order->client->imageUrl : QString();
@@ -71,20 +59,37 @@ bool samePlaceholder(const WidgetProfileImage::Placeholder& a, const WidgetProfi
 
 } // namespace
 
-// The placeholder's ground in the preset's avatar colour, read when drawn.
+ProfileImageStyle ProfileImageStyle::current() {
+    ProfileImageStyle style;
+    style.placeholderTint = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                         [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                         [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    style.placeholderBackground =
+        configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                     [](const DesignConfigClassic& c) { return c.colorSuperDark303030; },
+                     [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    return style;
+}
+
+// The placeholder's ground in the preset's avatar colour, as the owner's style has it when drawn.
 class ProfilePlaceholderBox : public QWidget {
 public:
-    using QWidget::QWidget;
+    ProfilePlaceholderBox(const DesignedStyle<ProfileImageStyle>& style, QWidget* parent)
+        : QWidget(parent)
+        , style_(style) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), placeholderBackground()); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), style_->placeholderBackground); }
+
+private:
+    const DesignedStyle<ProfileImageStyle>& style_;
 };
 
 WidgetProfileImage::WidgetProfileImage(QSizeF size, double spacing, QWidget* parent)
     : QWidget(parent)
     , size_(size)
     , spacing_(spacing)
-    , placeholder_(new ProfilePlaceholderBox(this)) {
+    , placeholder_(new ProfilePlaceholderBox(style_, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setGraphicsEffect(new RoundClipEffect(this));
     resize(sizeHint());
@@ -120,7 +125,7 @@ bool WidgetProfileImage::isInStep() const {
         !samePlaceholder(*shownPlaceholder_, placeholderFor(di<ServiceZorvanDesign>()->designConfig())))
         return false;
     const auto* icon = dynamic_cast<const WidgetAppIcon*>(placeholderPicture_);
-    return !icon || icon->effectiveColor() == placeholderTint();
+    return !icon || icon->effectiveColor() == style_->placeholderTint;
 }
 
 void WidgetProfileImage::refresh() {
@@ -175,7 +180,7 @@ void WidgetProfileImage::applyPlaceholder() {
     }
     // The tint follows the preset in force.
     if (auto* icon = dynamic_cast<WidgetAppIcon*>(placeholderPicture_))
-        icon->setColor(placeholderTint());
+        icon->setColor(style_->placeholderTint);
 }
 
 void WidgetProfileImage::placeChildren() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/designed/design_image_view.h"
+#include "ui/designed/designed_style.h"
 
+#include <QColor>
 #include <QImage>
 #include <QSizeF>
 #include <QWidget>
@@ -10,6 +12,14 @@
 class DesignConfig;
 class WidgetAppIcon;
 class ProfilePlaceholderBox;
+
+// The built-in placeholder's colours under the design in force.
+struct ProfileImageStyle {
+    QColor placeholderTint;
+    QColor placeholderBackground;
+
+    static ProfileImageStyle current();
+};
 
 // The guest's picture in a circle: the current client's image from the network when there is one
 // and it loads, otherwise the brand's avatar placeholder (by default the built-in profile figure
@@ -50,6 +60,7 @@ private:
     void applyPlaceholder();
     void placeChildren();
 
+    DesignedStyle<ProfileImageStyle> style_;
     QSizeF size_;
     double spacing_;
     QString url_;

@@ -5,14 +5,13 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
+#include "ui/designed/widget_app_divider.h"
 #include "ui/designed/widget_app_icon.h"
 #include "ui/designed/widget_app_progress_indicator.h"
 #include "views/order/order_view_state.h"
 #include "views/widgets/banded_painting.h"
 
-#include "ui/designed/widget_app_divider.h"
 #include <QLabel>
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSpacerItem>
@@ -21,56 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr double kCardRadius = 20;
-
-QColor cardColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
-}
-
-TextStyle titleStyle() {
-    return textSwitch(
-        [](const DesignConfigBasic& c) {
-            TextStyle style = c.styleName40.withColor(c.color101010);
-            style.height = 1;
-            return style;
-        },
-        [](const DesignConfigClassic& c) { return c.styleName50.withColor(c.colorBasicD8D8D8); },
-        [](const DesignConfigModern& c) {
-            TextStyle style = c.styleName42.withColor(isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020);
-            style.wght = 800;
-            return style;
-        });
-}
-
-TextStyle messageStyle() {
-    return textSwitch(
-        [](const DesignConfigBasic& c) {
-            TextStyle style = c.styleMedium20.withColor(c.color101010);
-            style.wght = 500;
-            style.wdth = 80;
-            return style;
-        },
-        [](const DesignConfigClassic& c) { return c.styleMedium20.withColor(c.colorBasicD8D8D8); },
-        [](const DesignConfigModern& c) {
-            return c.styleMedium20.withColor(isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020);
-        });
-}
-
-QColor generalColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
-                        [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
-}
-
-QColor successColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorSuccess42AF00; },
-                        [](const DesignConfigClassic& c) { return c.colorSuccess51CF5E; },
-                        [](const DesignConfigModern& c) { return c.colorSuccess027F00; });
-}
 
 void styleLabel(QLabel* label, const TextStyle& style) {
     label->setFont(style.toFont());
@@ -118,6 +67,53 @@ QString withBreaks(const QString& text) {
 }
 
 } // namespace
+
+PaymentCardStyle PaymentCardStyle::current() {
+    PaymentCardStyle style;
+    style.backdropColor = configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
+                                       [](const DesignConfigClassic& c) {
+                                           QColor color = c.colorSuperDark303030;
+                                           color.setAlpha(204);
+                                           return color;
+                                       },
+                                       [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
+    style.cardColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+    if (isDark())
+        style.cardOutlineColor = WidgetAppDivider::designColor();
+    style.titleStyle = textSwitch(
+        [](const DesignConfigBasic& c) {
+            TextStyle title = c.styleName40.withColor(c.color101010);
+            title.height = 1;
+            return title;
+        },
+        [](const DesignConfigClassic& c) { return c.styleName50.withColor(c.colorBasicD8D8D8); },
+        [](const DesignConfigModern& c) {
+            TextStyle title = c.styleName42.withColor(isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020);
+            title.wght = 800;
+            return title;
+        });
+    style.messageStyle = textSwitch(
+        [](const DesignConfigBasic& c) {
+            TextStyle message = c.styleMedium20.withColor(c.color101010);
+            message.wght = 500;
+            message.wdth = 80;
+            return message;
+        },
+        [](const DesignConfigClassic& c) { return c.styleMedium20.withColor(c.colorBasicD8D8D8); },
+        [](const DesignConfigModern& c) {
+            return c.styleMedium20.withColor(isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020);
+        });
+    style.bonusNumberColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                                          [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+                                          [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
+    style.checkColor = configSwitch([](const DesignConfigBasic& c) { return c.colorSuccess42AF00; },
+                                    [](const DesignConfigClassic& c) { return c.colorSuccess51CF5E; },
+                                    [](const DesignConfigModern& c) { return c.colorSuccess027F00; });
+    return style;
+}
 
 PaymentCardContent PaymentCardContent::of(const Order& order) {
     PaymentCardContent content;
@@ -189,9 +185,10 @@ void DialogPayment::refresh() {
     const AppContext* context = di<ServiceAppContext>()->context();
     content_ = PaymentCardContent::of(context && context->order ? *context->order : Order{});
     const bool bonus = content_.pointsEarned.has_value();
+    style_ = PaymentCardStyle::current();
 
-    const TextStyle title = titleStyle();
-    const TextStyle message = messageStyle();
+    const TextStyle& title = style_.titleStyle;
+    const TextStyle& message = style_.messageStyle;
     styleLabel(title_, title);
     styleLabel(message_, message);
     styleLabel(bonus_, message);
@@ -202,7 +199,7 @@ void DialogPayment::refresh() {
         const double size = message.size.value_or(ext::f(20)) * 24.0 / 20.0;
         bonus_->setText(
             QStringLiteral("<span style=\"color:%1; font-size:%2px; line-height:110%;\">+%3</span> %4")
-                .arg(generalColor().name(), QString::number(qRound(size)),
+                .arg(style_.bonusNumberColor.name(), QString::number(qRound(size)),
                      QString::number(*content_.pointsEarned), content_.bonusWord.toHtmlEscaped()));
     } else {
         bonus_->clear();
@@ -211,19 +208,19 @@ void DialogPayment::refresh() {
 
     // The icon takes its tint when built, so a new tint builds it anew. This may run while the card
     // paints, so the old icon goes later.
-    if (check_->effectiveColor() != successColor()) {
+    if (check_->effectiveColor() != style_.checkColor) {
         auto* column = static_cast<QVBoxLayout*>(card_->layout());
         const int checkIndex = column->indexOf(check_);
         column->removeWidget(check_);
         check_->hide();
         check_->deleteLater();
-        check_ = new WidgetAppIcon(QStringLiteral("assets/icons/promo_done.svg"), ext::f(50), successColor(),
-                                   {}, card_);
+        check_ = new WidgetAppIcon(QStringLiteral("assets/icons/promo_done.svg"), ext::f(50),
+                                   style_.checkColor, {}, card_);
         column->insertWidget(checkIndex, check_, 0, Qt::AlignHCenter);
     }
     check_->setVisible(content_.paid);
     progress_->setVisible(!content_.paid);
-    progress_->setGround(cardColor());
+    progress_->setGround(style_.cardColor);
     progress_->setFixedHeight(qRound(ext::f(50)));
     progress_->setMinimumWidth(qRound(ext::f(50)));
     gapAfterTitle_->changeSize(0, qRound(ext::h(bonus ? 18 : 10)), QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -265,13 +262,7 @@ void DialogPayment::resizeEvent(QResizeEvent* event) {
 }
 
 QColor DialogPayment::backdropColor() const {
-    return configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
-                        [](const DesignConfigClassic& c) {
-                            QColor color = c.colorSuperDark303030;
-                            color.setAlpha(204);
-                            return color;
-                        },
-                        [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); });
+    return style_.backdropColor;
 }
 
 void DialogPayment::paintEvent(QPaintEvent* event) {
@@ -280,15 +271,14 @@ void DialogPayment::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Repainted under every frame of the promotion bar's turn.
-    BandedPainting::fill(painter, event->region(), backdropColor());
-    // A dark card over a dark panel keeps its edge with a hairline in the divider colour.
-    if (isDark())
-        painter.setPen(QPen(WidgetAppDivider::designColor(), 1));
+    BandedPainting::fill(painter, event->region(), style_.backdropColor);
+    if (style_.cardOutlineColor)
+        painter.setPen(QPen(*style_.cardOutlineColor, 1));
     else
         painter.setPen(Qt::NoPen);
-    painter.setBrush(cardColor());
-    painter.drawRoundedRect(QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                            kCardRadius);
+    painter.setBrush(style_.cardColor);
+    painter.drawRoundedRect(QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), style_.cardRadius,
+                            style_.cardRadius);
 }
 
 QString DialogPayment::titleText() const {

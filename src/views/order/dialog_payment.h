@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
 #include "app/models/app_context.h"
 
+#include <QColor>
 #include <QWidget>
 #include <optional>
 
@@ -19,6 +21,22 @@ struct PaymentCardContent {
     QString bonusWord;                        // lower-case plural for the points
 
     static PaymentCardContent of(const Order& order);
+};
+
+// Colours and text styles of the payment card under the design in force; taken on every refresh,
+// which follows each change of the order, the design or the display scale.
+struct PaymentCardStyle {
+    QColor backdropColor; // translucent, over the main layout
+    QColor cardColor;
+    double cardRadius = 20;
+    // A dark card over a dark panel keeps its edge with a hairline in the divider colour.
+    std::optional<QColor> cardOutlineColor;
+    TextStyle titleStyle;
+    TextStyle messageStyle;
+    QColor bonusNumberColor;
+    QColor checkColor;
+
+    static PaymentCardStyle current();
 };
 
 // Card over the whole main layout while the terminal takes payment, and once the order is paid.
@@ -59,6 +77,7 @@ private:
     QSpacerItem* gapAfterMessage_;
     QSpacerItem* gapAfterIcon_;
     PaymentCardContent content_;
+    PaymentCardStyle style_;
     QString fullTitle_;
     QString shownState_; // the state the contents were built for
 };

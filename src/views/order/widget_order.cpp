@@ -13,6 +13,7 @@
 #include "views/order/widget_order_list.h"
 #include "views/order/widget_order_loyalty.h"
 #include "views/order/widget_order_summary.h"
+#include "views/widgets/page_style.h"
 #include "views/widgets/text_cut_report.h"
 
 #include <QLayout>
@@ -24,36 +25,6 @@ namespace {
 const QString kSettingsIcon = QStringLiteral("assets/icons/settings.32.svg");
 const QString kDebugIcon = QStringLiteral("assets/icons/debug_report.32.svg");
 
-QColor panelColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
-}
-
-QColor titleBarColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                        // The dark palette's plain colour is white: the ground stays dark.
-                        [](const DesignConfigModern& c) {
-                            return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
-                        });
-}
-
-// Title text and service icons.
-QColor titleColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
-}
-
-TextStyle titleStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleName40.withSize(30); },
-                      [](const DesignConfigClassic& c) { return c.styleName50.withSize(36); },
-                      [](const DesignConfigModern& c) { return c.styleName42.withSize(30); });
-}
-
 const Order& currentOrder() {
     static const Order empty;
     const AppContext* context = di<ServiceAppContext>()->context();
@@ -61,6 +32,25 @@ const Order& currentOrder() {
 }
 
 } // namespace
+
+WidgetOrderStyle WidgetOrderStyle::current() {
+    WidgetOrderStyle style;
+    style.panelColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+    // The bar lies on the page's own ground.
+    style.titleBarColor = PageStyle::current().groundColor;
+    style.titleColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+    style.titleFont = textSwitch([](const DesignConfigBasic& c) { return c.styleName40.withSize(30); },
+                                 [](const DesignConfigClassic& c) { return c.styleName50.withSize(36); },
+                                 [](const DesignConfigModern& c) { return c.styleName42.withSize(30); })
+                          .toFont();
+    return style;
+}
 
 WidgetOrder::WidgetOrder(QWidget* parent)
     : QWidget(parent)
@@ -95,6 +85,7 @@ QString WidgetOrder::titleText() const {
 }
 
 void WidgetOrder::refresh() {
+    style_ = WidgetOrderStyle::current();
     order_ = currentOrder();
     const auto contexts = di<ServiceAppContext>();
     const AppContext* context = contexts->context();
@@ -102,8 +93,8 @@ void WidgetOrder::refresh() {
     // The list sets the pass's expected count from the amount cells it lays out.
     priceWidth_.reset();
 
-    debug_->setColor(titleColor());
-    settings_->setColor(titleColor());
+    debug_->setColor(style_.titleColor);
+    settings_->setColor(style_.titleColor);
     loyalty_->setOrder(order_);
     summary_->setOrder(order_, context ? context->roundingRule : RoundingRule::down);
     layoutChildren();
@@ -162,13 +153,13 @@ void WidgetOrder::layoutChildren() {
 void WidgetOrder::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), panelColor());
+    painter.fillRect(rect(), style_.panelColor);
     const QRect bar = titleBarRect();
-    painter.fillRect(bar, titleBarColor());
+    painter.fillRect(bar, style_.titleBarColor);
 
-    const QFont font = titleStyle().toFont();
+    const QFont& font = style_.titleFont;
     painter.setFont(font);
-    painter.setPen(titleColor());
+    painter.setPen(style_.titleColor);
     const QFontMetricsF metrics(font);
     const double left = ext::w(20);
     const double right = showServiceButtons_ ? debug_->geometry().left() - ext::w(16) : width() - ext::w(20);

@@ -3,13 +3,26 @@
 #include "app/models/app_context.h"
 #include "views/order/widget_order_item.h"
 
+#include <QColor>
 #include <QCoroTask>
+#include <QFont>
 #include <QWidget>
 
 class WidgetAppIcon;
 class WidgetOrderList;
 class WidgetOrderLoyalty;
 class WidgetOrderSummary;
+
+// Colours and the title font of the order panel under the design in force; taken on every
+// refresh, which the home screen runs after each design or scale change.
+struct WidgetOrderStyle {
+    QColor panelColor;
+    QColor titleBarColor;
+    QColor titleColor; // the title text and the service icons
+    QFont titleFont;
+
+    static WidgetOrderStyle current();
+};
 
 // The right-hand panel of the main layout: the title bar with the order number (and the hidden
 // service buttons), the positions, the loyalty tiles and the summary.
@@ -51,6 +64,7 @@ private:
     void layoutChildren();
 
     bool showServiceButtons_ = false;
+    WidgetOrderStyle style_;
     Order order_;
     WidgetOrderItemPriceWidthController priceWidth_;
     WidgetOrderList* list_;

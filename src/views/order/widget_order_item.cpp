@@ -18,18 +18,6 @@ const QString kRouble = QStringLiteral(" ₽");
 // The least share of a row a name wraps in beside the numbers.
 constexpr double kMinNameShare = 0.4;
 
-TextStyle productStyle() {
-    return sharedStyleMedium20();
-}
-
-TextStyle modifierStyle() {
-    return sharedStyleSmall14();
-}
-
-TextStyle headerStyle() {
-    return sharedStyleSmall12();
-}
-
 } // namespace
 
 // --- Price width ---------------------------------------------------------------------------------
@@ -87,9 +75,9 @@ OrderItemStyle OrderItemStyle::current() {
                                       [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
                                       [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
     style.dividerThickness = dividerSize();
-    style.productFont = productStyle().toFont();
-    style.modifierFont = modifierStyle().toFont();
-    style.headerFont = headerStyle().toFont();
+    style.productFont = sharedStyleMedium20().toFont();
+    style.modifierFont = sharedStyleSmall14().toFont();
+    style.headerFont = sharedStyleSmall12().toFont();
     return style;
 }
 

@@ -12,54 +12,6 @@
 
 namespace {
 
-struct TileColors {
-    QColor background;
-    QColor text;
-};
-
-// The brand's "button_secondary_text_color" colours the bonus tile only.
-TileColors activeColors(bool bonusTile) {
-    const auto secondaryText = di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor;
-    TileColors colors = configSwitch(
-        [](const DesignConfigBasic& c) {
-            return TileColors{c.colorSecondaryFEC001, c.color101010};
-        },
-        [](const DesignConfigClassic& c) {
-            return TileColors{c.colorHintFFF1DC, c.colorDark808080};
-        },
-        // The dark palette turns the maroon ground orange like its text: the tile goes light there.
-        [](const DesignConfigModern& c) {
-            return TileColors{isLight() ? c.colorDark583030 : c.colorBasic202020, c.colorSecondaryFFDC60};
-        });
-    if (bonusTile && secondaryText)
-        colors.text = *secondaryText;
-    return colors;
-}
-
-TileColors inactiveColors() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) {
-            return TileColors{c.colorBasicF8F8F8, c.colorDark606060};
-        },
-        [](const DesignConfigClassic& c) {
-            return TileColors{c.colorSuperDark303030, c.colorDark808080};
-        },
-        // The panel stays dark in both themes; the dark palette's plain colour is white.
-        [](const DesignConfigModern& c) {
-            return TileColors{isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.lighter(160),
-                              c.colorBasicD0D0D0};
-        });
-}
-
-TextStyle labelStyle() {
-    return sharedStyleSmall14();
-}
-
-// The tile's number: the medium style, half as large again.
-TextStyle numberStyle() {
-    return sharedStyleMedium20().withSize(ext::f(30));
-}
-
 // The style made smaller, when needed, so that the whole number fits the tile: a count is never
 // cut.
 TextStyle fitted(const TextStyle& style, const QString& text, double width) {
@@ -77,15 +29,57 @@ QRectF tileContent(const QRectF& tile) {
 
 } // namespace
 
+WidgetOrderLoyaltyStyle WidgetOrderLoyaltyStyle::current() {
+    using Tile = WidgetOrderLoyaltyStyle::Tile;
+    WidgetOrderLoyaltyStyle style;
+    style.active = configSwitch(
+        [](const DesignConfigBasic& c) {
+            return Tile{c.colorSecondaryFEC001, c.color101010};
+        },
+        [](const DesignConfigClassic& c) {
+            return Tile{c.colorHintFFF1DC, c.colorDark808080};
+        },
+        // The dark palette turns the maroon ground orange like its text: the tile goes light there.
+        [](const DesignConfigModern& c) {
+            return Tile{isLight() ? c.colorDark583030 : c.colorBasic202020, c.colorSecondaryFFDC60};
+        });
+    style.bonusActive = style.active;
+    if (const auto secondaryText = di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor)
+        style.bonusActive.text = *secondaryText;
+    style.inactive = configSwitch(
+        [](const DesignConfigBasic& c) {
+            return Tile{c.colorBasicF8F8F8, c.colorDark606060};
+        },
+        [](const DesignConfigClassic& c) {
+            return Tile{c.colorSuperDark303030, c.colorDark808080};
+        },
+        // The panel stays dark in both themes; the dark palette's plain colour is white.
+        [](const DesignConfigModern& c) {
+            return Tile{isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.lighter(160), c.colorBasicD0D0D0};
+        });
+    style.labelFont = sharedStyleSmall14().toFont();
+    // The medium style, half as large again.
+    style.numberStyle = sharedStyleMedium20().withSize(ext::f(30));
+    return style;
+}
+
 WidgetOrderLoyalty::WidgetOrderLoyalty(QWidget* parent)
     : QWidget(parent)
     , bonusCounter_(new WidgetAnimatedCounter(
           WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral(" "), {}), 2000, this)) {
     bonusCounter_->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     bonusCounter_->hide();
+    style_ = WidgetOrderLoyaltyStyle::current();
+}
+
+const WidgetOrderLoyaltyStyle::Tile& WidgetOrderLoyalty::tile(bool active, bool bonusTile) const {
+    if (!active)
+        return style_.inactive;
+    return bonusTile ? style_.bonusActive : style_.active;
 }
 
 void WidgetOrderLoyalty::setOrder(const Order& order) {
+    style_ = WidgetOrderLoyaltyStyle::current();
     const Loyalty& loyalty = order.loyalty;
     promotionsApplied_ = loyalty.promotionsApplied;
     promotionsActive_ = loyalty.promotionsApplied > 0;
@@ -113,11 +107,11 @@ QString WidgetOrderLoyalty::bonusText() const {
 }
 
 QColor WidgetOrderLoyalty::promotionsTextColor() const {
-    return promotionsActive_ ? activeColors(false).text : inactiveColors().text;
+    return tile(promotionsActive_, false).text;
 }
 
 QColor WidgetOrderLoyalty::bonusTextColor() const {
-    return bonusActive_ ? activeColors(true).text : inactiveColors().text;
+    return tile(bonusActive_, true).text;
 }
 
 int WidgetOrderLoyalty::tileHeight() const {
@@ -154,7 +148,7 @@ void WidgetOrderLoyalty::placeCounter() {
     const QString prefix = pointsEarned_ >= 1 ? QStringLiteral("+ ") : QString();
     const QString finalText = WidgetAnimatedCounter::numberFormatter(prefix, 0, QStringLiteral(" "),
                                                                      {})(static_cast<double>(pointsEarned_));
-    const TextStyle style = fitted(numberStyle(), finalText, content.width());
+    const TextStyle style = fitted(style_.numberStyle, finalText, content.width());
     if (width() > 0)
         TextCutReport::check(QStringLiteral("WidgetOrderLoyalty bonus"), finalText,
                              QFontMetricsF(style.toFont()), content.width());
@@ -167,14 +161,14 @@ void WidgetOrderLoyalty::placeCounter() {
 void WidgetOrderLoyalty::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont label = labelStyle().toFont();
+    const QFont& label = style_.labelFont;
 
-    auto drawTile = [&](const QRectF& tile, bool active, bool bonusTile, const QString& text) {
-        const TileColors colors = active ? activeColors(bonusTile) : inactiveColors();
+    auto drawTile = [&](const QRectF& box, bool active, bool bonusTile, const QString& text) {
+        const WidgetOrderLoyaltyStyle::Tile& colors = tile(active, bonusTile);
         QPainterPath shape;
-        shape.addRoundedRect(tile, 10, 10);
+        shape.addRoundedRect(box, 10, 10);
         painter.fillPath(shape, colors.background);
-        const QRectF content = tileContent(tile);
+        const QRectF content = tileContent(box);
         const QString upper = ext::toUpperCaseIfDefault(text);
         painter.setPen(colors.text);
         painter.setFont(label);
@@ -186,7 +180,7 @@ void WidgetOrderLoyalty::paintEvent(QPaintEvent*) {
     const QRectF promotions = promotionsTileRect();
     drawTile(promotions, promotionsActive_, false, promotionsLabel_);
     const QRectF content = tileContent(promotions);
-    const QFont number = fitted(numberStyle(), promotionsText(), content.width()).toFont();
+    const QFont number = fitted(style_.numberStyle, promotionsText(), content.width()).toFont();
     painter.setFont(number);
     TextCutReport::check(QStringLiteral("WidgetOrderLoyalty promotions"), promotionsText(),
                          QFontMetricsF(number), content.width());

@@ -1,11 +1,31 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
 #include "app/models/app_context.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 class WidgetAnimatedCounter;
+
+// Tile colours and text styles of the loyalty tiles under the design in force; taken with every
+// order the tiles are given.
+struct WidgetOrderLoyaltyStyle {
+    struct Tile {
+        QColor background;
+        QColor text;
+    };
+    Tile active;
+    // The brand's "button_secondary_text_color" colours the bonus tile only.
+    Tile bonusActive;
+    Tile inactive;
+    QFont labelFont;
+    // The tile's number before it is made smaller to fit.
+    TextStyle numberStyle;
+
+    static WidgetOrderLoyaltyStyle current();
+};
 
 // The loyalty tiles under the order list: promotions applied, and, where the programme gives
 // points for this order, the points to be earned. Hidden while loyalty is off for the order.
@@ -41,6 +61,7 @@ protected:
 
 private:
     void placeCounter();
+    const WidgetOrderLoyaltyStyle::Tile& tile(bool active, bool bonusTile) const;
 
     WidgetAnimatedCounter* bonusCounter_;
     std::int64_t promotionsApplied_ = 0;
@@ -50,4 +71,5 @@ private:
     bool bonusActive_ = false;
     QString promotionsLabel_;
     QString bonusLabel_;
+    WidgetOrderLoyaltyStyle style_;
 };

@@ -20,35 +20,6 @@ double toDouble(const Decimal& value) {
     return value.toFraction().get_d();
 }
 
-QColor textColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
-}
-
-QColor highlightColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                        [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
-                        [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
-}
-
-QColor mutedColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorDark606060; },
-        [](const DesignConfigClassic& c) { return c.colorDark808080; },
-        // The modern panel is dark in the light theme, where the dark muted colour would vanish.
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicD0D0D0 : c.colorDark583030; });
-}
-
-TextStyle lineStyle() {
-    return sharedStyleSmall14();
-}
-
-TextStyle mediumStyle() {
-    return sharedStyleMedium20();
-}
-
 void styleLabel(QLabel* label, const TextStyle& style, const QColor& color) {
     label->setFont(style.toFont());
     QPalette palette = label->palette();
@@ -66,6 +37,25 @@ QLabel* addLine(QVBoxLayout* column, QLabel* label, QWidget* value) {
 }
 
 } // namespace
+
+WidgetOrderSummaryStyle WidgetOrderSummaryStyle::current() {
+    WidgetOrderSummaryStyle style;
+    style.lineStyle = sharedStyleSmall14();
+    style.totalStyle = sharedStyleMedium20();
+    style.textColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+    style.highlightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                                        [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
+                                        [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
+    style.mutedColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorDark606060; },
+        [](const DesignConfigClassic& c) { return c.colorDark808080; },
+        // The modern panel is dark in the light theme, where the dark muted colour would vanish.
+        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicD0D0D0 : c.colorDark583030; });
+    return style;
+}
 
 OrderSummaryLines OrderSummaryLines::of(const Order& order, RoundingRule rule) {
     OrderSummaryLines lines;
@@ -142,8 +132,9 @@ void WidgetOrderSummary::setOrder(const Order& order, RoundingRule rule) {
 }
 
 void WidgetOrderSummary::applyDesign() {
-    const TextStyle line = lineStyle();
-    const QColor text = textColor();
+    style_ = WidgetOrderSummaryStyle::current();
+    const TextStyle& line = style_.lineStyle;
+    const QColor& text = style_.textColor;
     nameLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryName));
     discountLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryDiscount));
     pointsLabel_->setText(toUpperCaseIfDefault(AppTranslates::orderSummaryPoints));
@@ -152,9 +143,8 @@ void WidgetOrderSummary::applyDesign() {
         styleLabel(label, line, text);
     styleLabel(points_, line, pointsColor());
     discount_->setTextStyle(line.withColor(discountColor()));
-    const TextStyle medium = mediumStyle();
-    styleLabel(totalLabel_, medium, text);
-    amountDue_->setTextStyle(medium.withColor(text));
+    styleLabel(totalLabel_, style_.totalStyle, text);
+    amountDue_->setTextStyle(style_.totalStyle.withColor(text));
 }
 
 QString WidgetOrderSummary::orderSumText() const {
@@ -174,9 +164,9 @@ QString WidgetOrderSummary::amountDueText() const {
 }
 
 QColor WidgetOrderSummary::discountColor() const {
-    return lines_.discountHighlighted ? highlightColor() : mutedColor();
+    return lines_.discountHighlighted ? style_.highlightColor : style_.mutedColor;
 }
 
 QColor WidgetOrderSummary::pointsColor() const {
-    return lines_.pointsHighlighted ? highlightColor() : mutedColor();
+    return lines_.pointsHighlighted ? style_.highlightColor : style_.mutedColor;
 }

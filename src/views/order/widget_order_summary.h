@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
 #include "app/models/app_context.h"
 
 #include <QWidget>
@@ -20,6 +21,17 @@ struct OrderSummaryLines {
     int amountDuePrecision = 0;
 
     static OrderSummaryLines of(const Order& order, RoundingRule rule);
+};
+
+// Text styles and colours of the summary under the design in force; taken on every restyle.
+struct WidgetOrderSummaryStyle {
+    TextStyle lineStyle;  // the labels and values of the upper lines
+    TextStyle totalStyle; // the amount due and its label
+    QColor textColor;
+    QColor highlightColor; // a discount or points that apply
+    QColor mutedColor;     // none
+
+    static WidgetOrderSummaryStyle current();
 };
 
 // The bottom of the order panel: order sum, discount, points spent and the amount due, which
@@ -56,4 +68,5 @@ private:
     QLabel* points_;
     WidgetAnimatedCounter* amountDue_;
     OrderSummaryLines lines_;
+    WidgetOrderSummaryStyle style_;
 };

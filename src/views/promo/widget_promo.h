@@ -8,14 +8,17 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
+#include <memory>
 
+class PromoPainter;
 class WidgetPromoName;
 class WidgetPromoStub;
 class WidgetPromoImageToneClassic;
 class WidgetShimmerPlaceholder;
 class QPainter;
 
-// One promotion as a card in the look of the preset in force: its picture (or the designed stub),
+// One promotion as a card in the look of the preset in force (its painter, taken when the card is
+// built): its picture (or the designed stub),
 // its tags as small labels and its name. A picture that cannot be loaded is recorded as failed, so
 // that the home screen drops the promotion at its next redraw.
 class WidgetPromo : public QWidget {
@@ -54,11 +57,11 @@ private:
     void relayout();
     void paintPicture(QPainter& painter);
     void paintOverlay(QPainter& painter);
-    void paintTags(QPainter& painter);
     QRectF pictureRect() const;
 
     Promotion promotion_;
     bool onlyPromotion_;
+    std::unique_ptr<PromoPainter> painter_;
     Picture picture_ = Picture::loading;
     QImage image_;
     QPixmap fitted_;

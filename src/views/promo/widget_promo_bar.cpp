@@ -28,9 +28,6 @@ constexpr int kFilmFrameMs = 30;
 constexpr int kDishesPerPage = 4;
 // The endless view starts this many rounds in, so the guest can swipe backwards too.
 constexpr int kStartRounds = 10;
-bool isClassic() {
-    return !isBasic() && !isModern();
-}
 
 // The card at its own shape, as large as fits the cell, centred in it.
 QRect fitCard(const WidgetRecommendation* card, const QRectF& cell) {
@@ -118,18 +115,18 @@ namespace {
 // One square page: lays out its content whenever its size changes and clips it to the corners.
 class PromoBarPage : public QWidget {
 public:
-    explicit PromoBarPage(QWidget* parent)
-        : QWidget(parent) {}
+    PromoBarPage(double radius, QWidget* parent)
+        : QWidget(parent)
+        , radius_(radius) {}
 
     void setArrange(std::function<void(QWidget*)> arrange) { arrange_ = std::move(arrange); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        const double radius = WidgetPromoBar::cornerRadius();
-        if (radius > 0) {
+        if (radius_ > 0) {
             QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), radius, radius);
+            path.addRoundedRect(QRectF(rect()), radius_, radius_);
             setMask(QRegion(path.toFillPolygon().toPolygon()));
         } else {
             clearMask();
@@ -139,9 +136,21 @@ protected:
     }
 
 private:
+    double radius_;
     std::function<void(QWidget*)> arrange_;
 };
 } // namespace
+
+PromoBarStyle PromoBarStyle::current() {
+    PromoBarStyle style;
+    style.cornerRadius =
+        isModern() ? 0 : ext::f(di<ServiceZorvanDesign>()->designConfig().roundedCard.value_or(16));
+    // Classic keeps the indicator closer to the bottom.
+    style.indicatorMargin = !isBasic() && !isModern() ? ext::h(10) : ext::h(20);
+    // Modern pages are padded 20 reference units all round.
+    style.promotionPadding = isModern() ? 20 : 0;
+    return style;
+}
 
 WidgetPromoBar::WidgetPromoBar(QWidget* parent)
     : QWidget(parent)
@@ -190,13 +199,11 @@ QList<PromoBarItem> WidgetPromoBar::initAllItems(const QList<Promotion>& promoti
 }
 
 double WidgetPromoBar::cornerRadius() {
-    if (isModern())
-        return 0;
-    return ext::f(di<ServiceZorvanDesign>()->designConfig().roundedCard.value_or(16));
+    return PromoBarStyle::current().cornerRadius;
 }
 
 double WidgetPromoBar::indicatorMargin() {
-    return isClassic() ? ext::h(10) : ext::h(20);
+    return PromoBarStyle::current().indicatorMargin;
 }
 
 double WidgetPromoBar::pageSide() const {
@@ -232,6 +239,7 @@ void WidgetPromoBar::setItems(QList<Promotion> promotions, QList<Recommendation>
 }
 
 void WidgetPromoBar::rebuild() {
+    style_ = PromoBarStyle::current();
     allItems_ = initAllItems(promotions_, recommendations_);
     // Later, not now: a card's own failure report can be what rebuilds the bar.
     for (QWidget* page : pageWidgets_) {
@@ -246,13 +254,13 @@ void WidgetPromoBar::rebuild() {
     for (const PromoBarItem& item : allItems_)
         promotionCount += item.promotion ? 1 : 0;
     for (const PromoBarItem& item : allItems_) {
-        auto* page = new PromoBarPage(pages_);
+        auto* page = new PromoBarPage(style_.cornerRadius, pages_);
         if (item.promotion) {
             auto* promo = new WidgetPromo(*item.promotion, promotionCount == 1, page);
             promo->setAccessibleName(item.promotion->name);
-            page->setArrange([promo](QWidget* box) {
-                // Modern pages are padded 20 reference units all round.
-                const QMarginsF pad = isModern() ? ext::allDynamic(20) : QMarginsF();
+            const double padding = style_.promotionPadding;
+            page->setArrange([promo, padding](QWidget* box) {
+                const QMarginsF pad = padding > 0 ? ext::allDynamic(padding) : QMarginsF();
                 promo->setGeometry(QRectF(box->rect()).marginsRemoved(pad).toRect());
             });
         } else {
@@ -281,9 +289,10 @@ std::function<void(QWidget*)> WidgetPromoBar::dishGrid(QWidget* page, const QLis
     const bool single = dishes.size() == 1;
     for (const Recommendation& dish : dishes)
         cards << new WidgetRecommendation(dish, single, nameSizes_, page);
-    return [cards](QWidget* box) {
+    const double margin = style_.indicatorMargin;
+    return [cards, margin](QWidget* box) {
         // Lifted clear of the indicator.
-        const double lift = indicatorMargin() + 20 + ext::h(20);
+        const double lift = margin + 20 + ext::h(20);
         const QRectF area(0, 0, box->width(), std::max(0.0, box->height() - lift));
         if (cards.size() == 1) {
             cards[0]->setGeometry(fitCard(cards[0], area));
@@ -368,7 +377,7 @@ void WidgetPromoBar::placeIndicator() {
     indicator_->setState(itemCount(), currentIndex_);
     const QSize size = indicator_->sizeHint();
     const QRect place((pages_->width() - size.width()) / 2,
-                      pages_->height() - qRound(indicatorMargin()) - size.height(), size.width(),
+                      pages_->height() - qRound(style_.indicatorMargin) - size.height(), size.width(),
                       size.height());
     if (indicator_->geometry() != place)
         indicator_->setGeometry(place);

@@ -23,6 +23,15 @@ struct PromoBarItem {
     std::optional<Promotion> promotion;
 };
 
+// The bar's corners and margins under the design in force and at the display scale.
+struct PromoBarStyle {
+    double cornerRadius = 0;     // of the bar and its pages
+    double indicatorMargin = 0;  // below the slide indicator
+    double promotionPadding = 0; // around a promotion card, in reference units
+
+    static PromoBarStyle current();
+};
+
 // The promotion bar under the loyalty panel: an endless carousel whose pages are the recommended
 // dishes, four to a page, then the promotions one by one. It turns by itself every few seconds,
 // follows the guest's swipes and shows where it is with the slide indicator. Its page position
@@ -108,6 +117,8 @@ private:
     std::map<int, QPixmap> filmPictures_; // by item, taken during the current turn
     int lastFilmFrameMs_ = -1;            // the turn's time at its last drawn frame
     std::shared_ptr<DishNameSizeGroup> nameSizes_;
+    // Taken at every rebuild: the design and the scale are part of what the pages are made of.
+    PromoBarStyle style_;
     EndlessPager pager_;
 
     bool positioned_ = false;

@@ -5,29 +5,35 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+PromoImageToneStyle PromoImageToneStyle::current() {
+    const auto& classic = di<ServiceZorvanDesign>()->classic();
+    const bool light = isLight();
+    return {light ? classic.colorBasicF8F8F8 : classic.colorPlain000000,
+            light ? classic.colorBasicF8F8F8 : classic.colorBasic080808};
+}
+
 WidgetPromoImageToneClassic::WidgetPromoImageToneClassic(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , style_(PromoImageToneStyle::current()) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 QColor WidgetPromoImageToneClassic::baseColor() {
-    const auto& classic = di<ServiceZorvanDesign>()->classic();
-    return isLight() ? classic.colorBasicF8F8F8 : classic.colorPlain000000;
+    return PromoImageToneStyle::current().baseColor;
 }
 
 QColor WidgetPromoImageToneClassic::gradientColor() {
-    const auto& classic = di<ServiceZorvanDesign>()->classic();
-    return isLight() ? classic.colorBasicF8F8F8 : classic.colorBasic080808;
+    return PromoImageToneStyle::current().gradientColor;
 }
 
 void WidgetPromoImageToneClassic::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QColor base = baseColor();
+    QColor base = style_.baseColor;
     base.setAlphaF(0.3f);
     painter.fillRect(rect(), base);
-    QColor bottom = gradientColor();
+    QColor bottom = style_.gradientColor;
     bottom.setAlphaF(0.6f);
-    QColor top = gradientColor();
+    QColor top = style_.gradientColor;
     top.setAlphaF(0);
     QLinearGradient gradient(0, height(), 0, 0);
     gradient.setColorAt(0, bottom);

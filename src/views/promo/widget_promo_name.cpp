@@ -9,128 +9,50 @@
 #include <QTextLayout>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace {
 // The base size when the style gives none.
 constexpr double kDefaultSize = 60;
 
-std::optional<QColor> basicMarker(TextItemType type, const DesignConfigBasic& c) {
-    switch (type) {
-    case TextItemType::plain_1:
-        return c.colorPlainFFFFFF;
-    case TextItemType::plain_2:
-        return c.colorPlain000000;
-    case TextItemType::basic_1:
-        return c.colorBasicF8F8F8;
-    case TextItemType::basic_2:
-        return c.colorBasicD8D8D8;
-    case TextItemType::basic_3:
-        return c.color101010;
-    case TextItemType::dark_1:
-        return c.colorDark606060;
-    case TextItemType::superdark:
-        return c.colorSuperDark383838;
-    case TextItemType::light:
-        return c.colorLight202020;
-    case TextItemType::general:
-        return c.colorGeneralFF1E1E;
-    case TextItemType::generalV2:
-        return c.colorGeneral008D42;
-    case TextItemType::secondary:
-        return c.colorSecondaryFEC001;
-    case TextItemType::secondaryV2:
-        return c.colorSecondaryFE9901;
-    case TextItemType::green:
-        return c.colorGreen43AF00;
-    case TextItemType::error:
-        return c.colorErrorFF1E1E;
-    case TextItemType::success:
-        return c.colorSuccess42AF00;
-    default:
-        return std::nullopt;
+// The key of a colour kind in the design's preset blocks ("generalV2" is kept as "general_v2").
+std::string colorKey(TextItemType type) {
+    std::string key;
+    for (const QChar c : TextItemTypes::name(type)) {
+        if (c.isUpper())
+            key += '_';
+        key += static_cast<char>(c.toLower().unicode());
     }
+    return key;
 }
 
-std::optional<QColor> classicMarker(TextItemType type, const DesignConfigClassic& c) {
-    switch (type) {
-    case TextItemType::plain_1:
-        return c.colorPlain000000;
-    case TextItemType::basic_1:
-        return c.colorBasicF8F8F8;
-    case TextItemType::basic_2:
-        return c.colorBasicD8D8D8;
-    case TextItemType::basic_3:
-        return c.colorBasic080808;
-    case TextItemType::dark_1:
-        return c.colorDark808080;
-    case TextItemType::dark_2:
-        return c.colorDark686868;
-    case TextItemType::superdark:
-        return c.colorSuperDark303030;
-    case TextItemType::general:
-        return c.colorGeneralD1B155;
-    case TextItemType::secondary:
-        return c.colorSecondary625225;
-    case TextItemType::tertiary:
-        return c.colorTertiaryF4B500;
-    case TextItemType::error:
-        return c.colorErrorD15555;
-    case TextItemType::success:
-        return c.colorSuccess51CF5E;
-    case TextItemType::hint:
-        return c.colorHintFFF1DC;
-    default:
+// A colour kind's marker: the colour of the same key in the preset in force. Only classic marks
+// hints; the hint colour of the others is for hint texts, not for marking words.
+std::optional<QColor> presetMarker(TextItemType type) {
+    const auto design = di<ServiceZorvanDesign>();
+    if (type == TextItemType::hint && design->activePreset() != DesignPreset::classic)
         return std::nullopt;
-    }
+    return design->presetColor(colorKey(type));
 }
+} // namespace
 
-std::optional<QColor> modernMarker(TextItemType type, const DesignConfigModern& c) {
-    switch (type) {
-    case TextItemType::plain_1:
-        return c.colorPlain000000;
-    case TextItemType::basic_1:
-        return c.colorBasicF0F0F0;
-    case TextItemType::basic_2:
-        return c.colorBasicD0D0D0;
-    case TextItemType::basic_3:
-        return c.colorBasic202020;
-    case TextItemType::dark_1:
-        return c.colorDark583030;
-    case TextItemType::general:
-        return c.colorGeneralFF6060;
-    case TextItemType::secondary:
-        return c.colorSecondaryFFDC60;
-    case TextItemType::tertiary:
-        return c.colorTertiaryFFEEB1;
-    case TextItemType::green:
-        return c.colorGreen00740C;
-    case TextItemType::error:
-        return c.colorError7F0000;
-    case TextItemType::success:
-        return c.colorSuccess027F00;
-    default:
-        return std::nullopt;
-    }
-}
-
-TextStyle nameStyle(const Promotion& promotion) {
-    TextStyle style = configSwitch(
+PromoNameStyle PromoNameStyle::current() {
+    PromoNameStyle style;
+    style.textStyle = configSwitch(
         [](const DesignConfigBasic& c) {
             return c.styleBasic60.withColor(isDark() ? c.color101010 : c.colorPlainFFFFFF);
         },
         [](const DesignConfigClassic& c) {
             return c.styleTitle70.withColor(isLight() ? c.colorBasic080808 : c.colorBasicD8D8D8);
         },
-        [&](const DesignConfigModern& c) {
-            TextStyle modern = c.styleBasic60.withColor(c.colorSecondaryFFDC60);
-            // Longer names start a little smaller.
-            if (promotion.name.size() > 8)
-                modern = modern.withSize(modern.size.value_or(kDefaultSize) - 2);
-            return modern;
-        });
-    return style.withSize(ext::f(style.size.value_or(kDefaultSize)));
+        [](const DesignConfigModern& c) { return c.styleBasic60.withColor(c.colorSecondaryFFDC60); });
+    style.longNameShrink = isModern() ? 2 : 0;
+    style.alignment = isBasic() ? Qt::AlignLeft : Qt::AlignHCenter;
+    for (const TextItemType type : TextItemTypes::colors())
+        if (const auto color = presetMarker(type))
+            style.markerColors[type] = *color;
+    return style;
 }
-} // namespace
 
 WidgetPromoName::WidgetPromoName(Promotion promotion, int maxLines, QWidget* parent)
     : QWidget(parent)
@@ -138,8 +60,12 @@ WidgetPromoName::WidgetPromoName(Promotion promotion, int maxLines, QWidget* par
     , maxLines_(maxLines) {
     setAttribute(Qt::WA_TranslucentBackground);
     items_ = getNameTextItems(promotion_, maxLines_);
-    style_ = nameStyle(promotion_);
-    alignment_ = isBasic() ? Qt::AlignLeft : Qt::AlignHCenter;
+    look_ = PromoNameStyle::current();
+    TextStyle style = look_.textStyle;
+    // Longer names start a little smaller.
+    if (look_.longNameShrink > 0 && promotion_.name.size() > 8)
+        style = style.withSize(style.size.value_or(kDefaultSize) - look_.longNameShrink);
+    style_ = style.withSize(ext::f(style.size.value_or(kDefaultSize)));
     spans_ = ToolsRichText::buildSpans(items_, style_, di<ServiceZorvanDesign>()->isDefaultUpperCase());
     for (const TextSpan& span : spans_)
         text_ += span.text;
@@ -148,11 +74,7 @@ WidgetPromoName::WidgetPromoName(Promotion promotion, int maxLines, QWidget* par
 WidgetPromoName::~WidgetPromoName() = default;
 
 QColor WidgetPromoName::markerColor(TextItemType type) {
-    const std::optional<QColor> color =
-        configSwitch([type](const DesignConfigBasic& c) { return basicMarker(type, c); },
-                     [type](const DesignConfigClassic& c) { return classicMarker(type, c); },
-                     [type](const DesignConfigModern& c) { return modernMarker(type, c); });
-    return color.value_or(QColor(Qt::transparent));
+    return presetMarker(type).value_or(QColor(Qt::transparent));
 }
 
 std::unique_ptr<QTextLayout> WidgetPromoName::layoutAt(double size, double width) const {
@@ -160,7 +82,7 @@ std::unique_ptr<QTextLayout> WidgetPromoName::layoutAt(double size, double width
     QString laid = text_;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto layout = std::make_unique<QTextLayout>(laid, style_.withSize(size).toFont());
-    QTextOption option(alignment_);
+    QTextOption option(look_.alignment);
     option.setWrapMode(QTextOption::WordWrap);
     layout->setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
@@ -250,9 +172,10 @@ QList<WidgetPromoName::Marker> WidgetPromoName::markers() const {
     for (const TextItem& item : items_) {
         if (!TextItemTypes::isColor(item.type) || item.text.isEmpty())
             continue;
-        const QColor color = markerColor(item.type);
-        if (color.alpha() == 0)
+        const auto marker = look_.markerColors.find(item.type);
+        if (marker == look_.markerColors.end() || marker->second.alpha() == 0)
             continue;
+        const QColor color = marker->second;
         // The first occurrence of the words, wherever the item stands.
         const int start = static_cast<int>(lower.indexOf(item.text.toLower()));
         if (start < 0)

@@ -9,10 +9,23 @@
 #include <QList>
 #include <QRectF>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 
 class QTextLayout;
+
+// The look of promotion names under the design in force.
+struct PromoNameStyle {
+    TextStyle textStyle; // before scaling to the display
+    // Names longer than eight characters start this much smaller.
+    double longNameShrink = 0;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    // The marker colour of each colour kind the preset marks.
+    std::map<TextItemType, QColor> markerColors;
+
+    static PromoNameStyle current();
+};
 
 // The name of a promotion: its markup turned into styled spans, drawn at the largest size that
 // fits the box within the line limit, with rounded marker boxes behind the colour-tagged words.
@@ -67,8 +80,8 @@ private:
     int maxLines_;
     QList<TextItem> items_;
     QList<TextSpan> spans_;
+    PromoNameStyle look_;
     TextStyle style_;
-    Qt::Alignment alignment_;
     QString text_;
     mutable std::optional<Fitted> fitted_;
 };

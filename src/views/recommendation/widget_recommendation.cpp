@@ -60,47 +60,11 @@ private:
     std::function<double()> radius_;
 };
 
-TextStyle plainStyleSmall12() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
-                        [](const DesignConfigClassic& c) { return c.styleSmall12; },
-                        [](const DesignConfigModern& c) { return c.styleSmall12; });
-}
-
 // The dish name's look, also used by the basic weight text.
 TextStyle withNameVariations(TextStyle style) {
     style.wght = 600;
     style.wdth = 80;
     return style;
-}
-
-QColor cardColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-        // The dark palette makes the plain colour white while the card's texts stay
-        // light: the card takes the palette's dark ground there instead.
-        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000; });
-}
-
-QColor nameColor() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
-        [](const DesignConfigModern& c) { return isDark() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
-}
-
-QColor quietColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                        [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
-}
-
-QColor modernPriceColor(const DesignConfigModern& c) {
-    return isDark() ? c.colorBasic202020 : c.colorSecondaryFFDC60;
-}
-
-bool designSetsDishBackground() {
-    return di<ServiceZorvanDesign>()->designConfig().backgroundDish.has_value();
 }
 
 QString currencySign() {
@@ -123,12 +87,53 @@ QCoro::Task<> fetchPhoto(QString url, std::function<void(const QImage&, bool)> d
 
 } // namespace
 
+RecommendationStyle RecommendationStyle::current() {
+    const auto& design = di<ServiceZorvanDesign>()->designConfig();
+    RecommendationStyle style;
+    style.textStyle = configSwitch([](const DesignConfigBasic& c) { return c.styleSmall12; },
+                                   [](const DesignConfigClassic& c) { return c.styleSmall12; },
+                                   [](const DesignConfigModern& c) { return c.styleSmall12; });
+    style.weightLooksLikeName = isBasic();
+    style.cardColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+        // The dark palette makes the plain colour white while the card's texts stay
+        // light: the card takes the palette's dark ground there instead.
+        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000; });
+    style.nameColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+        [](const DesignConfigModern& c) { return isDark() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+    style.weightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                     [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                     [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    const auto modernPrice = [](const DesignConfigModern& c) {
+        return isDark() ? c.colorBasic202020 : c.colorSecondaryFFDC60;
+    };
+    const bool brandCard = design.backgroundDish.has_value();
+    if (!brandCard) {
+        style.priceColor = design.productListPriceTextColor.value_or(
+            configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPrice));
+    } else {
+        // On a card coloured by the brand or the photo, the price keeps to colours that read on it.
+        style.priceColor =
+            configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPrice);
+    }
+    style.currencyColor =
+        brandCard && isBasic() ? di<ServiceZorvanDesign>()->basic().color101010 : style.weightColor;
+    style.coverPhoto = design.getProductImageShape() == ProductImageShape::rectangle;
+    return style;
+}
+
 WidgetRecommendation::WidgetRecommendation(Recommendation recommendation, bool single,
                                            std::shared_ptr<DishNameSizeGroup> group, QWidget* parent)
     : QWidget(parent)
     , recommendation_(std::move(recommendation))
     , single_(single)
-    , group_(std::move(group)) {
+    , group_(std::move(group))
+    , style_(RecommendationStyle::current()) {
     setGraphicsEffect(new RoundedCardEffect([this] { return cornerRadius(); }, this));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -169,7 +174,7 @@ QString WidgetRecommendation::nameText() const {
 }
 
 QColor WidgetRecommendation::backgroundColor() const {
-    return di<ServiceDishImages>()->getColor(recommendation_.imageUrl).value_or(cardColor());
+    return di<ServiceDishImages>()->getColor(recommendation_.imageUrl).value_or(style_.cardColor);
 }
 
 double WidgetRecommendation::cornerRadius() const {
@@ -178,22 +183,11 @@ double WidgetRecommendation::cornerRadius() const {
 }
 
 QColor WidgetRecommendation::priceColor() const {
-    if (!designSetsDishBackground()) {
-        if (const auto& own = di<ServiceZorvanDesign>()->designConfig().productListPriceTextColor)
-            return *own;
-        return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                            [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
-                            modernPriceColor);
-    }
-    // On a card coloured by the brand or the photo, the price keeps to colours that read on it.
-    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                        [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPriceColor);
+    return style_.priceColor;
 }
 
 QColor WidgetRecommendation::currencyColor() const {
-    if (designSetsDishBackground() && isBasic())
-        return di<ServiceZorvanDesign>()->basic().color101010;
-    return quietColor();
+    return style_.currencyColor;
 }
 
 double WidgetRecommendation::nameFontSize() const {
@@ -225,16 +219,16 @@ WidgetRecommendation::Layout WidgetRecommendation::layoutFor(double width) const
 }
 
 QFont WidgetRecommendation::nameFont(double size) const {
-    return withNameVariations(plainStyleSmall12()).withSize(size).toFont();
+    return withNameVariations(style_.textStyle).withSize(size).toFont();
 }
 
 QFont WidgetRecommendation::rowFont() const {
-    return plainStyleSmall12().withSize(12 * width() / kReferenceWidth).toFont();
+    return style_.textStyle.withSize(12 * width() / kReferenceWidth).toFont();
 }
 
 QFont WidgetRecommendation::weightFont() const {
-    TextStyle style = plainStyleSmall12().withSize(12 * width() / kReferenceWidth);
-    if (isBasic())
+    TextStyle style = style_.textStyle.withSize(12 * width() / kReferenceWidth);
+    if (style_.weightLooksLikeName)
         style = withNameVariations(style);
     return style.toFont();
 }
@@ -344,8 +338,7 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
     if (!photo_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // Square photos are shown whole; rectangular ones cover the box and are cut evenly.
-        const bool cover =
-            di<ServiceZorvanDesign>()->designConfig().getProductImageShape() == ProductImageShape::rectangle;
+        const bool cover = style_.coverPhoto;
         const QSizeF scaled =
             QSizeF(photo_.size())
                 .scaled(layout.photo.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
@@ -361,7 +354,7 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
     const QFontMetricsF nameMetrics(font);
     const QString name = nameMetrics.elidedText(nameText(), Qt::ElideRight, layout.name.width());
     painter.setFont(font);
-    painter.setPen(nameColor());
+    painter.setPen(style_.nameColor);
     painter.drawText(
         QRectF(layout.name.left(), layout.name.top(), layout.name.width(), nameFontSize() * kLineHeight),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
@@ -383,7 +376,7 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
         const QString shown =
             QFontMetricsF(font).elidedText(weight, Qt::ElideRight, std::max(0.0, available));
         painter.setFont(font);
-        painter.setPen(quietColor());
+        painter.setPen(style_.weightColor);
         painter.drawText(
             QRectF(layout.row.left(), layout.row.top(), std::max(0.0, available), layout.row.height()),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

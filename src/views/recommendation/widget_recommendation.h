@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
 #include "app/models/app_context.h"
 
 #include <QColor>
@@ -13,6 +14,20 @@ class DishNameSizeGroup;
 class EventBusSubscriberBase;
 class WidgetDishPlaceholder;
 class WidgetShimmerPlaceholder;
+
+// The look of recommendation cards under the design in force.
+struct RecommendationStyle {
+    TextStyle textStyle;              // the preset's small style; the card sizes it to its width
+    bool weightLooksLikeName = false; // the weight is drawn in the name's variations
+    QColor cardColor;                 // when the photo gives none
+    QColor nameColor;
+    QColor weightColor;
+    QColor priceColor;
+    QColor currencyColor;
+    bool coverPhoto = false; // rectangular photos cover their box; square ones are shown whole
+
+    static RecommendationStyle current();
+};
 
 // One recommended dish on the promotion bar: photo, name, weight and price, on the card colour
 // the design asks for (possibly taken from the photo).
@@ -77,6 +92,8 @@ private:
     Recommendation recommendation_;
     bool single_;
     std::shared_ptr<DishNameSizeGroup> group_;
+    // The bar builds its cards anew after each design change.
+    RecommendationStyle style_;
 
     bool mounted_ = false;
     bool photoMissing_ = false;

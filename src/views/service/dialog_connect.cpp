@@ -1,18 +1,12 @@
 #include "views/service/dialog_connect.h"
 
-#include "app/api/payloads_rest_client.h"
-#include "app/api/request.h"
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
-#include "app/services/service_auth.h"
 #include "app/services/service_display_scale.h"
-#include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "support/app/service_registry.h"
-#include "support/libs/error_reporting/error_reporter.h"
-#include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_event_bus.h"
 #include "ui/designed/widget_app_button.h"
@@ -27,24 +21,27 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+ConnectDialogStyle ConnectDialogStyle::current() {
+    ConnectDialogStyle style;
+    style.textColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                                   [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
+                                   [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.hintColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                   [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                   [](const DesignConfigModern& c) { return c.colorDark583030; });
+    style.titleStyle = sharedStyleMedium20();
+    style.messageStyle = sharedStyleSmall14();
+    style.inputStyle = sharedStyleMedium20().withColor(style.textColor);
+    style.hintStyle = sharedStyleMedium20().withColor(style.hintColor);
+    return style;
+}
+
 namespace {
-QColor textColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                        [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
-}
-
-QColor hintColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                        [](const DesignConfigModern& c) { return c.colorDark583030; });
-}
-
-QLabel* makeLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+QLabel* makeLabel(const QString& text, const TextStyle& style, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(style.toFont());
     label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(textColor().name(QColor::HexArgb)));
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -56,11 +53,6 @@ QString withFirst(QString text, const QString& value) {
     if (at >= 0)
         text.replace(at, 2, value);
     return text.trimmed();
-}
-
-bool isTrueText(const QVariant& answer) {
-    // A tap beside the panel answers with the boolean true, which is not a confirmation.
-    return answer.typeId() == QMetaType::QString && answer.toString() == QStringLiteral("true");
 }
 } // namespace
 
@@ -116,23 +108,26 @@ void DialogConnect::build() {
     layout_->setContentsMargins(pad, pad, pad, pad);
     layout_->setSpacing(0);
     const int column = static_cast<int>(ext::w(300));
+    const ConnectDialogStyle style = ConnectDialogStyle::current();
 
-    title_ = makeLabel(toUpperCaseIfDefault(AppTranslates::dialogConnectTitle), sharedStyleMedium20(), this);
+    title_ = makeLabel(toUpperCaseIfDefault(AppTranslates::dialogConnectTitle), style.titleStyle,
+                       style.textColor, this);
     title_->setFixedWidth(column);
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 8);
     layout_->addWidget(title_, 0, Qt::AlignHCenter);
 
     layout_->addSpacing(ext::h(10));
-    message_ = makeLabel(toString(AppTranslates::dialogConnectMessage), sharedStyleSmall14(), this);
+    message_ =
+        makeLabel(toString(AppTranslates::dialogConnectMessage), style.messageStyle, style.textColor, this);
     message_->setFixedWidth(column);
     layout_->addWidget(message_, 0, Qt::AlignHCenter);
 
     layout_->addSpacing(ext::h(20));
     WidgetAppField::Options options;
     options.hintText = toUpperCaseIfDefault(AppTranslates::dialogConnectFieldHint);
-    options.inputStyle = sharedStyleMedium20().withColor(textColor());
-    options.hintStyle = sharedStyleMedium20().withColor(hintColor());
-    options.underlineColor = hintColor();
+    options.inputStyle = style.inputStyle;
+    options.hintStyle = style.hintStyle;
+    options.underlineColor = style.hintColor;
     options.onChanged = [this](const QString& text) { onCodeChanged(text); };
     field_ = new WidgetAppField(options, this);
     field_->setFixedWidth(column);
@@ -183,39 +178,17 @@ QCoro::Task<> DialogConnect::onButtonTap() {
 
 QCoro::Task<> DialogConnect::handleCode(QString code) {
     QPointer<DialogConnect> self(this);
-    auto auth = di<ServiceAuth>();
-    if (!auth->isContainsToken()) {
-        std::exception_ptr failure;
-        try {
-            co_await auth->getNewToken(true);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !self->isShownDialog())
-            co_return;
-        if (failure) {
-            const LogError error(failure);
-            logE(QStringLiteral("Failed get new token"), error);
-            auto& registry = ServiceRegistry::instance();
-            if (registry.isRegistered<ErrorReporter>())
-                registry.get<ErrorReporter>()->captureException(error);
-            co_return;
-        }
-    }
-
-    auto request =
-        std::make_shared<Request<RootPayload>>(di<PayloadsRestClient>()->getPayload(code), false, true);
-    request->withProgressDialog();
-    request->onErrorApi(
-        [self](const RequestException&) {
-            if (self && self->isShownDialog())
-                self->setInvalidCode(true);
-        },
-        404);
-    const auto details = co_await request->send();
-    if (!self || details.isError || !details.data)
+    // Named, not a temporary: a temporary with a destructor inside a co_await expression is not
+    // safe with every compiler we build with. By reference: the flow ends before this step does.
+    const ServiceTerminals::IsStillWanted isShown = [&self] { return self && self->isShownDialog(); };
+    const auto terminals = di<ServiceTerminals>();
+    const PayloadLookup lookup = co_await terminals->findPayloadByCode(code, isShown);
+    if (!self)
         co_return;
-    co_await self->onResponsePayload(*details.data);
+    if (lookup.outcome == PayloadLookup::Outcome::unknownCode && self->isShownDialog())
+        self->setInvalidCode(true);
+    if (lookup.outcome == PayloadLookup::Outcome::found)
+        co_await self->onResponsePayload(*lookup.payload);
 }
 
 QCoro::Task<> DialogConnect::onResponsePayload(RootPayload payload) {
@@ -224,22 +197,18 @@ QCoro::Task<> DialogConnect::onResponsePayload(RootPayload payload) {
     options.message = withFirst(toString(AppTranslates::connectConfirmMessage),
                                 payload.payload.terminalInfo.restaurant.name);
     options.buttonText = toUpperCaseIfDefault(AppTranslates::connectConfirmAccept);
-    options.onButtonTapResult = QVariant(QStringLiteral("true"));
     options.secondaryButtonText = toUpperCaseIfDefault(AppTranslates::buttonCancel);
     auto* alert = new WidgetAlert(toUpperCaseIfDefault(AppTranslates::connectConfirmTitle), options);
-    const QVariant answer = co_await alert->show(this);
-    if (!self || !self->isShownDialog() || !isTrueText(answer))
+    const AlertResult answer = co_await alert->show(this);
+    if (!self || !self->isShownDialog() || answer != AlertResult::pressed)
         co_return;
 
-    di<ServicePayloads>()->setData(payload);
-    auto terminals = di<ServiceTerminals>();
     // A failure leaves the payload stored and the dialog open; it goes on to the global handler.
-    co_await terminals->sendConnect(true, true);
-    if (!self || !self->isShownDialog())
+    const ServiceTerminals::IsStillWanted isShown = [&self] { return self && self->isShownDialog(); };
+    const auto terminals = di<ServiceTerminals>();
+    const bool paired = co_await terminals->pairWithPayload(payload, isShown);
+    if (!paired)
         co_return;
-    fireAndForget([](std::shared_ptr<ServiceTerminals> terminals) -> QCoro::Task<> {
-        co_await terminals->sendSubscribe(true, true, QStringLiteral("ручной"), true);
-    }(terminals));
     const auto navigator = di<ToolsNavigator>();
     navigator->clearBackStack(self); // closes this dialog as well
     QWidget* root = navigator->root();

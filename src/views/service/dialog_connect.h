@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
+
 #include "app/models/payload.h"
 #include "ui/dialogs/navigator_route.h"
 
@@ -21,6 +23,18 @@ struct DialogConnectState {
     bool isInvalidCode = false; // the last code was answered with 404
     // No camera is ever found here, so the code is only typed.
     bool isCameraAvailable = false;
+};
+
+// The connect dialog's looks for the design in force, resolved at each build.
+struct ConnectDialogStyle {
+    TextStyle titleStyle;
+    TextStyle messageStyle;
+    TextStyle inputStyle;
+    TextStyle hintStyle;
+    QColor textColor;
+    QColor hintColor; // the field's hint and underline
+
+    static ConnectDialogStyle current();
 };
 
 // Pairs an unpaired display with its POS terminal: the staff type the code shown by the POS

@@ -28,16 +28,16 @@ int px(double value) {
     return static_cast<int>(std::lround(value));
 }
 
-TextStyle dotStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleName40; },
-                      [](const DesignConfigClassic& c) { return c.styleName50; },
-                      [](const DesignConfigModern& c) { return c.styleName42; });
-}
-
-TextStyle errorStyle() {
-    return textSwitch([](const DesignConfigBasic& c) { return c.styleSmall14; },
-                      [](const DesignConfigClassic& c) { return c.styleSmall14; },
-                      [](const DesignConfigModern& c) { return c.styleSmall14; });
+QColor colorOf(DialogSettingsPin::Segment segment, const PinDialogStyle& style) {
+    switch (segment) {
+    case DialogSettingsPin::Segment::filled:
+        return style.textColor;
+    case DialogSettingsPin::Segment::current:
+        return style.currentColor;
+    case DialogSettingsPin::Segment::empty:
+        break;
+    }
+    return style.emptyColor;
 }
 
 QString labelCss(const QColor& color) {
@@ -57,12 +57,14 @@ public:
     static double cellGap() { return ext::w(16); }
     static double cellHeight() { return ext::h(48); }
     // About the size of the mask dot glyph in the preset's large style.
-    static double dotSize() { return std::max(4.0, QFontMetricsF(dotStyle().toFont()).xHeight() * 0.55); }
+    double dotSize() const {
+        return std::max(4.0, QFontMetricsF(owner_->style().dotStyle.toFont()).xHeight() * 0.55);
+    }
     static double underlineGap() { return ext::h(4); }
     static double underlineThickness() { return ext::h(3); }
 
     static int cellsWidth() { return px(codeLength * cellWidth() + (codeLength - 1) * cellGap()); }
-    static int errorHeight() { return QFontMetrics(errorStyle().toFont()).height(); }
+    int errorHeight() const { return QFontMetrics(owner_->style().errorStyle.toFont()).height(); }
     QSize sizeHint() const override {
         return QSize(cellsWidth(), errorHeight() + px(cellHeight() + underlineGap() + underlineThickness()));
     }
@@ -88,7 +90,7 @@ protected:
             if (owner_->cellText(i) == kMaskDot) {
                 const double size = dotSize();
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(DialogSettingsPin::textColor());
+                painter.setBrush(owner_->style().textColor);
                 painter.drawEllipse(
                     QRectF(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size));
             }
@@ -302,46 +304,52 @@ DialogSettingsPin::Segment DialogSettingsPin::segment(int index) const {
 }
 
 QColor DialogSettingsPin::segmentColor(int index) const {
-    return segmentColor(segment(index));
+    return colorOf(segment(index), style_);
+}
+
+PinDialogStyle PinDialogStyle::current() {
+    PinDialogStyle style;
+    style.titleStyle = sharedStyleMedium20();
+    style.dotStyle = textSwitch([](const DesignConfigBasic& c) { return c.styleName40; },
+                                [](const DesignConfigClassic& c) { return c.styleName50; },
+                                [](const DesignConfigModern& c) { return c.styleName42; });
+    style.errorStyle = sharedStyleSmall14();
+    style.textColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                                   [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
+                                   [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.currentColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+                                      [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
+                                      [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
+    style.emptyColor = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
+                                    [](const DesignConfigClassic& c) { return c.colorDark686868; },
+                                    [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    style.errorColor = configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
+                                    [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
+                                    [](const DesignConfigModern& c) { return c.colorError7F0000; });
+    return style;
 }
 
 QColor DialogSettingsPin::segmentColor(Segment segment) {
-    switch (segment) {
-    case Segment::filled:
-        return textColor();
-    case Segment::current:
-        return configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                            [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
-                            [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
-    case Segment::empty:
-        break;
-    }
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
-                        [](const DesignConfigClassic& c) { return c.colorDark686868; },
-                        [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    return colorOf(segment, PinDialogStyle::current());
 }
 
 QColor DialogSettingsPin::textColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                        [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-                        [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    return PinDialogStyle::current().textColor;
 }
 
 QColor DialogSettingsPin::errorColor() {
-    return configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
-                        [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
-                        [](const DesignConfigModern& c) { return c.colorError7F0000; });
+    return PinDialogStyle::current().errorColor;
 }
 
 void DialogSettingsPin::redraw() {
-    const TextStyle titleStyle = sharedStyleMedium20();
-    title_->setFont(titleStyle.toFont());
-    title_->setStyleSheet(labelCss(textColor()));
+    style_ = PinDialogStyle::current();
+    title_->setFont(style_.titleStyle.toFont());
+    title_->setStyleSheet(labelCss(style_.textColor));
     title_->setText(toUpperCaseIfDefault(AppTranslates::settingsPinTitle));
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 8);
 
-    error_->setFont(errorStyle().toFont());
-    error_->setStyleSheet(labelCss(errorColor()));
+    error_->setFont(style_.errorStyle.toFont());
+    error_->setStyleSheet(labelCss(style_.errorColor));
     error_->setText(errorText_.value_or(QString()));
     error_->setGeometry(0, 0, entry_->sizeHint().width(), entry_->errorHeight());
     entry_->update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/text_style.h"
+
 #include "support/libs/mask_text_input_formatter/mask_text_input_formatter.h"
 #include "support/tools/tools_clock.h"
 
@@ -12,6 +14,19 @@
 class QLabel;
 class QLineEdit;
 class WidgetAppButton;
+
+// The PIN dialog's looks for the design in force, resolved when the dialog redraws.
+struct PinDialogStyle {
+    TextStyle titleStyle;
+    TextStyle dotStyle; // the size of the typed digits' mask dot
+    TextStyle errorStyle;
+    QColor textColor;    // title, typed dots and a filled cell's underline
+    QColor currentColor; // the underline of the cell typed next
+    QColor emptyColor;   // the underline of a cell still to type
+    QColor errorColor;
+
+    static PinDialogStyle current();
+};
 
 // Guards the service dialogs against guests: four digits typed into a hidden field, drawn as four
 // dot cells over underlines, checked against the terminal's settings PIN. Closes with "true" only
@@ -48,9 +63,11 @@ public:
     // Where underline segment i is drawn, in the entry's coordinates.
     QRect underlineRect(int index) const;
     QColor segmentColor(int index) const;
+    // The colours of the design in force, resolved anew on each call.
     static QColor segmentColor(Segment segment);
     static QColor textColor();
     static QColor errorColor();
+    const PinDialogStyle& style() const { return style_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,5 +90,6 @@ private:
     bool formatting_ = false;
     std::optional<QString> errorText_;
     std::optional<Qt::ApplicationState> lastLifecycleState_;
+    PinDialogStyle style_ = PinDialogStyle::current();
     std::shared_ptr<ToolsClock::Timer> refocus_;
 };

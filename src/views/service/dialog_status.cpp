@@ -27,10 +27,6 @@ QString withPlaceholders(QString text, const QStringList& values) {
     }
     return text.trimmed();
 }
-
-bool isTrueText(const QVariant& answer) {
-    return answer.typeId() == QMetaType::QString && answer.toString() == QStringLiteral("true");
-}
 } // namespace
 
 QString DialogStatus::message() {
@@ -80,11 +76,10 @@ QCoro::Task<> DialogStatus::onButtonTap() {
     options.message = withPlaceholders(toString(AppTranslates::disconnectMessage),
                                        {data ? data->payload.terminalInfo.restaurant.name : QString()});
     options.buttonText = toUpperCaseIfDefault(AppTranslates::disconnectAccept);
-    options.onButtonTapResult = QVariant(QStringLiteral("true"));
     options.secondaryButtonText = toUpperCaseIfDefault(AppTranslates::buttonCancel);
     auto* alert = new WidgetAlert(toUpperCaseIfDefault(AppTranslates::disconnectTitle), options);
-    const QVariant answer = co_await alert->show(root);
-    if (!root || !root->isVisible() || !isTrueText(answer))
+    const AlertResult answer = co_await alert->show(root);
+    if (!root || !root->isVisible() || answer != AlertResult::pressed)
         co_return;
     di<ServiceTerminals>()->unpair();
     navigator->clearBackStack(root);

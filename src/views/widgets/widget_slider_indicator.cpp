@@ -17,65 +17,6 @@ constexpr double kDotRadius = 20;
 constexpr double kContainerRadius = 12;
 constexpr double kPillRadius = 12;
 
-struct Dot {
-    double size = 10; // logical pixels, not scaled
-    QColor fill = Qt::transparent;
-    QColor border = Qt::transparent;
-    double borderWidth = 0;
-};
-
-struct DotsLook {
-    Dot current;
-    Dot other;
-    QColor background;
-    double radius = 0;
-};
-
-DotsLook dotsLook() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) {
-            return DotsLook{
-                {10, c.colorSecondaryFEC001},
-                {10, Qt::transparent, isDark() ? c.colorLight202020 : c.colorSecondaryFEC001, 1.5},
-                isDark() ? c.colorBasicF8F8F8 : c.color101010,
-                kContainerRadius};
-        },
-        [](const DesignConfigClassic& c) {
-            QColor other = c.colorBasicD8D8D8;
-            other.setAlpha(102);
-            return DotsLook{{10, c.colorGeneralD1B155}, {10, other}, c.colorBasic080808, 0};
-        },
-        [](const DesignConfigModern& c) {
-            return DotsLook{{10, c.colorSecondaryFFDC60},
-                            {6, Qt::transparent, isDark() ? c.colorBasic202020 : c.colorBasicD0D0D0, 2},
-                            isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000,
-                            0};
-        });
-}
-
-QColor pillBackground() {
-    return configSwitch(
-        [](const DesignConfigBasic& c) { return isDark() ? c.colorBasicF8F8F8 : c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
-        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000; });
-}
-
-TextStyle pillText() {
-    const TextStyle style =
-        textSwitch([](const DesignConfigBasic& c) { return isDark() ? c.styleSmall14 : c.styleSmall12; },
-                   [](const DesignConfigClassic& c) { return c.styleSmall12; },
-                   [](const DesignConfigModern& c) {
-                       TextStyle bold = c.styleSmall14;
-                       bold.wght = 700;
-                       bold.height = 1;
-                       return bold;
-                   });
-    return style.withColor(configSwitch(
-        [](const DesignConfigBasic& c) { return isDark() ? c.colorLight202020 : c.colorPlainFFFFFF; },
-        [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-        [](const DesignConfigModern& c) { return isDark() ? c.colorBasic202020 : c.colorBasicF0F0F0; }));
-}
-
 double padX() {
     return ext::w(5);
 }
@@ -96,7 +37,7 @@ void paintRounded(QPainter& painter, const QRectF& rect, double radius, const QC
         painter.drawRoundedRect(rect, r, r);
 }
 
-void paintDot(QPainter& painter, const QRectF& box, const Dot& dot) {
+void paintDot(QPainter& painter, const QRectF& box, const SliderIndicatorStyle::Dot& dot) {
     const double r = std::min({kDotRadius, box.width() / 2, box.height() / 2});
     if (dot.fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);
@@ -113,6 +54,62 @@ void paintDot(QPainter& painter, const QRectF& box, const Dot& dot) {
     }
 }
 } // namespace
+
+SliderIndicatorStyle SliderIndicatorStyle::current() {
+    using Dot = SliderIndicatorStyle::Dot;
+    struct DotsLook {
+        Dot current;
+        Dot other;
+        QColor background;
+        double radius = 0;
+    };
+    const DotsLook dots = configSwitch(
+        [](const DesignConfigBasic& c) {
+            return DotsLook{
+                {10, c.colorSecondaryFEC001},
+                {10, Qt::transparent, isDark() ? c.colorLight202020 : c.colorSecondaryFEC001, 1.5},
+                isDark() ? c.colorBasicF8F8F8 : c.color101010,
+                kContainerRadius};
+        },
+        [](const DesignConfigClassic& c) {
+            QColor other = c.colorBasicD8D8D8;
+            other.setAlpha(102);
+            return DotsLook{{10, c.colorGeneralD1B155}, {10, other}, c.colorBasic080808, 0};
+        },
+        [](const DesignConfigModern& c) {
+            return DotsLook{{10, c.colorSecondaryFFDC60},
+                            {6, Qt::transparent, isDark() ? c.colorBasic202020 : c.colorBasicD0D0D0, 2},
+                            isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000,
+                            0};
+        });
+    SliderIndicatorStyle style;
+    style.currentDot = dots.current;
+    style.otherDot = dots.other;
+    style.dotsBackground = dots.background;
+    style.dotsRadius = dots.radius;
+    style.pillColor = configSwitch(
+        [](const DesignConfigBasic& c) { return isDark() ? c.colorBasicF8F8F8 : c.color101010; },
+        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
+        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000; });
+    const TextStyle pillText =
+        textSwitch([](const DesignConfigBasic& c) { return isDark() ? c.styleSmall14 : c.styleSmall12; },
+                   [](const DesignConfigClassic& c) { return c.styleSmall12; },
+                   [](const DesignConfigModern& c) {
+                       TextStyle bold = c.styleSmall14;
+                       bold.wght = 700;
+                       bold.height = 1;
+                       return bold;
+                   })
+            .withColor(configSwitch(
+                [](const DesignConfigBasic& c) { return isDark() ? c.colorLight202020 : c.colorPlainFFFFFF; },
+                [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
+                [](const DesignConfigModern& c) {
+                    return isDark() ? c.colorBasic202020 : c.colorBasicF0F0F0;
+                }));
+    style.pillFont = pillText.toFont();
+    style.pillTextColor = pillText.color.value_or(Qt::white);
+    return style;
+}
 
 WidgetSliderIndicator::WidgetSliderIndicator(QWidget* parent)
     : QWidget(parent) {
@@ -154,9 +151,9 @@ QSize WidgetSliderIndicator::sizeHint() const {
     case Form::dots:
         break;
     }
-    const DotsLook look = dotsLook();
-    const double row = look.current.size + (count_ - 1) * look.other.size + (count_ - 1) * dotGap();
-    const double height = std::max(look.current.size, look.other.size);
+    const SliderIndicatorStyle& look = style_.get();
+    const double row = look.currentDot.size + (count_ - 1) * look.otherDot.size + (count_ - 1) * dotGap();
+    const double height = std::max(look.currentDot.size, look.otherDot.size);
     return {static_cast<int>(std::ceil(row + 2 * padX())), static_cast<int>(std::ceil(height + 2 * padY()))};
 }
 
@@ -172,24 +169,24 @@ void WidgetSliderIndicator::paintEvent(QPaintEvent*) {
 }
 
 void WidgetSliderIndicator::paintDots(QPainter& painter) {
-    const DotsLook look = dotsLook();
-    paintRounded(painter, rect(), look.radius, look.background);
+    const SliderIndicatorStyle& look = style_.get();
+    paintRounded(painter, rect(), look.dotsRadius, look.dotsBackground);
     const double middle = height() / 2.0;
     double x = padX();
     for (int i = 0; i < count_; ++i) {
-        const Dot& dot = i == currentIndex_ ? look.current : look.other;
+        const SliderIndicatorStyle::Dot& dot = i == currentIndex_ ? look.currentDot : look.otherDot;
         paintDot(painter, QRectF(x, middle - dot.size / 2, dot.size, dot.size), dot);
         x += dot.size + dotGap();
     }
 }
 
 void WidgetSliderIndicator::paintCounter(QPainter& painter) {
-    paintRounded(painter, rect(), kPillRadius, pillBackground());
-    const TextStyle style = pillText();
-    const QFont font = style.toFont();
+    const SliderIndicatorStyle& look = style_.get();
+    paintRounded(painter, rect(), kPillRadius, look.pillColor);
     const QString text = counterText();
-    TextCutReport::check(QStringLiteral("WidgetSliderIndicator"), text, QFontMetricsF(font), width());
-    painter.setFont(font);
-    painter.setPen(style.color.value_or(Qt::white));
+    TextCutReport::check(QStringLiteral("WidgetSliderIndicator"), text, QFontMetricsF(look.pillFont),
+                         width());
+    painter.setFont(look.pillFont);
+    painter.setPen(look.pillTextColor);
     painter.drawText(rect(), Qt::AlignCenter, text);
 }

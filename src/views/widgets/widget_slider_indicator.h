@@ -1,9 +1,32 @@
 #pragma once
 
+#include "ui/designed/designed_style.h"
+
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
 class QPainter;
+
+// The indicator's colours and sizes under the design in force.
+struct SliderIndicatorStyle {
+    struct Dot {
+        double size = 10; // logical pixels, not scaled
+        QColor fill = Qt::transparent;
+        QColor border = Qt::transparent;
+        double borderWidth = 0;
+    };
+    Dot currentDot;
+    Dot otherDot;
+    QColor dotsBackground;
+    double dotsRadius = 0;
+    QColor pillColor;
+    QFont pillFont;
+    QColor pillTextColor;
+
+    static SliderIndicatorStyle current();
+};
 
 // Where a slide show is: nothing for a single slide, a dot per slide for up to five, and a
 // "current / total" pill for more. Colours and text follow the design preset in force.
@@ -34,4 +57,5 @@ private:
 
     int count_ = 0;
     int currentIndex_ = 0;
+    DesignedStyle<SliderIndicatorStyle> style_;
 };

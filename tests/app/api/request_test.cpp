@@ -7,6 +7,7 @@
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
+#include "app/services/stand_in_broker_intake.h"
 #include "common/await_task.h"
 #include "common/backend_fixture.h"
 #include "configs/config.h"
@@ -85,16 +86,11 @@ TEST_F(AppRequestTest, UnauthorizedReachingTheRequestLogsOutOnlyWhenTheRuleIsOn)
         co_return (co_await di<TerminalsRestClient>()->httpClient().fetch(options)).statusCode;
     };
     // The link to the broker, as the terminal session drives it.
-    int linkStops = 0;
-    di<ServiceTerminals>()->setRabbitLink({
-        .startListen = [](RabbitMQConfig) -> QCoro::Task<> { co_return; },
-        .stopListen = [&linkStops]() -> QCoro::Task<> {
-            ++linkStops;
-            co_return;
-        },
-        .prepareForFullReconnect = [] {},
-        .isConnected = [] { return true; },
-    });
+    auto intake = std::make_shared<StandInBrokerIntake>();
+    intake->connected = true;
+    ServiceRegistry::instance().registerSingleton<ServiceTerminals>(
+        std::make_shared<ServiceTerminals>(intake));
+    int& linkStops = intake->stops;
     int pairingCleared = 0;
     const auto subscription = di<ToolsEventBus>()->subscribe<EventPairingCleared>(
         [&](const EventPairingCleared&) { ++pairingCleared; });

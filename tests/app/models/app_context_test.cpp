@@ -128,7 +128,7 @@ TEST(AppContextTest, AnyFailureFailsTheWholeContextNamingWhere) {
         try {
             decode(c.json);
             ADD_FAILURE() << "decoded: " << c.json;
-        } catch (const AppContextDecodeError& error) {
+        } catch (const DecodeError& error) {
             EXPECT_NE(std::string(error.what()).find(c.where), std::string::npos)
                 << c.json << "\n  message: " << error.what();
         }

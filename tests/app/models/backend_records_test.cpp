@@ -1,6 +1,5 @@
 #include "app/models/auth_data.h"
 #include "app/models/connect.h"
-#include "app/models/json_fields.h"
 #include "app/models/payload.h"
 #include "app/models/tasks.h"
 #include "support/tools/json_exact.h"

@@ -81,12 +81,18 @@ protected:
         di<ServiceTerminals>()->init();
         di<ServicePayloads>()->setData(pairing(posTerminal));
         rabbit = std::make_unique<ServiceRabbit>();
-        rabbit->reconnectFull = [this](QString source) -> QCoro::Task<> {
+        attachSession();
+    }
+    // The terminal session's own answers, with its full reconnect recorded (and failed on demand).
+    void attachSession() {
+        BrokerIntake::Session session = di<ServiceTerminals>()->brokerSession();
+        session.reconnectFull = [this](QString source) -> QCoro::Task<> {
             reconnects << std::make_pair(source, clock->now());
             if (failReconnect)
                 throw std::runtime_error("terminals service unreachable");
             co_return;
         };
+        rabbit->attachSession(std::move(session));
     }
     void TearDown() override {
         rabbit.reset();
@@ -147,6 +153,7 @@ TEST_F(ServiceRabbitTest, CreatedAtOrderingDecidesWhichContextIsShown) {
         SCOPED_TRACE(testCase.name);
         di<ServiceAppContext>()->clear();
         rabbit = std::make_unique<ServiceRabbit>();
+        attachSession();
         if (testCase.storedReference) {
             // The reference was accepted while the clock read later; then the clock went back.
             ServiceRegistry::instance().registerSingleton<ToolsClock>(
@@ -363,10 +370,16 @@ protected:
         di<ServiceTerminals>()->init();
         di<ServicePayloads>()->setData(pairing(posTerminal));
         rabbit = std::make_unique<ServiceRabbit>();
-        rabbit->reconnectFull = [this](QString source) -> QCoro::Task<> {
+        attachSession([this](QString source) -> QCoro::Task<> {
             reconnects << source;
             co_return;
-        };
+        });
+    }
+    // The terminal session's own answers, with the given full reconnect.
+    void attachSession(std::function<QCoro::Task<>(QString)> reconnectFull) {
+        BrokerIntake::Session session = di<ServiceTerminals>()->brokerSession();
+        session.reconnectFull = std::move(reconnectFull);
+        rabbit->attachSession(std::move(session));
     }
     void TearDown() override {
         if (rabbit)
@@ -550,10 +563,10 @@ TEST_F(ServiceRabbitBrokerTest, ReplacedLinkEndsWithExactlyOneConsumer) {
 TEST_F(ServiceRabbitBrokerTest, SilentBrokerIsNoticedByItsHeartbeatsAndTheLinkRecovers) {
     TcpPauseProxy proxy(5672);
     // As the terminal session does: a full reconnect starts the link again.
-    rabbit->reconnectFull = [this, &proxy](QString source) -> QCoro::Task<> {
+    attachSession([this, &proxy](QString source) -> QCoro::Task<> {
         reconnects << source;
         co_await rabbit->startListen(localConfig(proxy.port()));
-    };
+    });
     start(proxy.port());
     ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
 

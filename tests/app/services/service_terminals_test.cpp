@@ -40,8 +40,9 @@ protected:
 
     void connectAndSubscribe() {
         pair();
-        test::await(terminals->sendConnect(false));
-        ASSERT_TRUE(test::await(terminals->sendSubscribe(false, false)));
+        test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
+        ASSERT_TRUE(test::await(
+            terminals->sendSubscribe({.isShowDefaultErrors = false, .restartTimerOnSuccess = false})));
     }
 
     QString healthSummary() {
@@ -71,7 +72,7 @@ TEST_F(ServiceTerminalsTest, ConnectSendsAttributesInOrderWithPayloadValuesOnlyW
         backend.clearRequests();
         if (c.paired)
             pair();
-        const ConnectResponse answer = test::await(terminals->sendConnect(false));
+        const ConnectResponse answer = test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
 
         const auto sent = backend.requestsTo("PUT", "/connect");
         ASSERT_EQ(sent.size(), 1);
@@ -94,13 +95,12 @@ TEST_F(ServiceTerminalsTest, ConnectSendsAttributesInOrderWithPayloadValuesOnlyW
 }
 
 TEST_F(ServiceTerminalsTest, ConnectAnswerSurvivesRestartWithoutSecretsInAnyLog) {
-    test::await(terminals->sendConnect(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
     TerminalConfigData update;
     update.settingsPin = QStringLiteral("PIN-9090");
     terminals->updateConfig(update);
 
-    ServiceTerminals restarted;
-    restarted.setRabbitLink(rabbitLink());
+    ServiceTerminals restarted(intake);
     restarted.init();
     ASSERT_TRUE(restarted.connectData());
     EXPECT_EQ(restarted.connectData()->rabbitMqConfig.password, brokerPassword);
@@ -120,7 +120,7 @@ TEST_F(ServiceTerminalsTest, ConnectAnswerSurvivesRestartWithoutSecretsInAnyLog)
 TEST_F(ServiceTerminalsTest, InitKeepsADamagedStoredAnswerAndMakesTheTerminalIdOnce) {
     auto storage = di<ToolsStorage>();
     storage->putString(ServiceTerminals::keyStorage, QStringLiteral("{\"id\": broken"));
-    ServiceTerminals restarted;
+    ServiceTerminals restarted(intake);
     restarted.init();
     EXPECT_FALSE(restarted.connectData());
     EXPECT_EQ(storage->getString(ServiceTerminals::keyStorage), "{\"id\": broken");
@@ -130,21 +130,21 @@ TEST_F(ServiceTerminalsTest, InitKeepsADamagedStoredAnswerAndMakesTheTerminalIdO
 
 TEST_F(ServiceTerminalsTest, ConnectFailures) {
     backend.answerNext("PUT", "/connect$", {500, R"({"detail":"down"})"});
-    EXPECT_THROW(test::await(terminals->sendConnect(false)), RequestException);
+    EXPECT_THROW(test::await(terminals->sendConnect({.isShowDefaultErrors = false})), RequestException);
     EXPECT_FALSE(terminals->connectData());
     EXPECT_EQ(listenStarts, 0);
 
     // A broker that does not start fails the connect, but the answer stays held.
     onStartListen = [] { throw std::runtime_error("broker refused"); };
-    EXPECT_THROW(test::await(terminals->sendConnect(false)), std::runtime_error);
+    EXPECT_THROW(test::await(terminals->sendConnect({.isShowDefaultErrors = false})), std::runtime_error);
     EXPECT_TRUE(terminals->connectData());
     EXPECT_TRUE(di<ToolsStorage>()->getStringNullable(ServiceTerminals::keyStorage));
 }
 
 TEST_F(ServiceTerminalsTest, SubscribeAppliesTheContextArmsTheTickAndRecordsHealth) {
     pair();
-    test::await(terminals->sendConnect(false));
-    const auto task = test::await(terminals->sendSubscribe(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
+    const auto task = test::await(terminals->sendSubscribe({.isShowDefaultErrors = false}));
     ASSERT_TRUE(task);
     EXPECT_EQ(task->status, TaskResponse::statusCompleted);
 
@@ -170,7 +170,7 @@ TEST_F(ServiceTerminalsTest, SubscribeAppliesTheContextArmsTheTickAndRecordsHeal
 
 TEST_F(ServiceTerminalsTest, SubscribeFailuresLeaveTheStateAndAreCounted) {
     // Unpaired: nothing is sent and nothing fails.
-    EXPECT_FALSE(test::await(terminals->sendSubscribe(false)));
+    EXPECT_FALSE(test::await(terminals->sendSubscribe({.isShowDefaultErrors = false})));
     EXPECT_TRUE(logged("sendSubscribe[ручной] пропущен: pluginConnectionData == null"));
 
     pair();
@@ -179,13 +179,14 @@ TEST_F(ServiceTerminalsTest, SubscribeFailuresLeaveTheStateAndAreCounted) {
                        "relative_expiration":60,"method":"guest_screen_subscribe","status":2,
                        "result":{"message":"plugin offline"},"updated_at":"","created_at":""})"});
     try {
-        test::await(terminals->sendSubscribe(false, true, QStringLiteral("таймер")));
+        test::await(
+            terminals->sendSubscribe({.isShowDefaultErrors = false, .source = QStringLiteral("таймер")}));
         ADD_FAILURE() << "expected FailedSubscribeError";
     } catch (const FailedSubscribeError& error) {
         EXPECT_EQ(error.message, "plugin offline");
     }
     backend.answerNext("POST", "/tasks$", {503, "{}"});
-    EXPECT_THROW(test::await(terminals->sendSubscribe(false)), RequestException);
+    EXPECT_THROW(test::await(terminals->sendSubscribe({.isShowDefaultErrors = false})), RequestException);
 
     EXPECT_FALSE(terminals->lastSubscribedAt());
     EXPECT_EQ(di<ServiceAppContext>()->context(), nullptr);
@@ -253,7 +254,7 @@ protected:
     // Runs failing ticks from the first failure up to one at 55 minutes, each retry armed 5 min later.
     void failForAnHour() {
         pair();
-        test::await(terminals->sendConnect(false));
+        test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
         backend.answerNext("POST", "/tasks$", {500, "{}"}, -1);
         test::await(terminals->onSubscriptionTimerFire());
         for (int retry = 1; retry <= 11; ++retry) {
@@ -348,7 +349,7 @@ TEST_F(ServiceTerminalsTest, PingNeverFailsAndIsSkippedWhenUnregistered) {
     EXPECT_EQ(pings(), 0);
     EXPECT_TRUE(logged("sendPing пропущен: connectData == null"));
 
-    test::await(terminals->sendConnect(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
     backend.answerNext("POST", "/tasks$", {500, "{}"});
     test::await(terminals->sendPing());
     EXPECT_TRUE(logged("sendPing завершился с ошибкой"));
@@ -397,15 +398,15 @@ TEST_F(ServiceTerminalsTest, SettingsPin) {
     EXPECT_EQ(terminals->getSettingsPin(), fallbackPin); // no connect answer
 
     backend.terminalConfig = {{"data", {{"session_timeout_minutes", 10}}}};
-    test::await(terminals->sendConnect(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
     EXPECT_EQ(terminals->getSettingsPin(), fallbackPin); // no PIN in the settings
 
     backend.terminalConfig = ordered_json::object();
-    test::await(terminals->sendConnect(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
     EXPECT_EQ(terminals->getSettingsPin(), fallbackPin); // no settings at all
 
     backend.terminalConfig = {{"data", {{"settings_pin", remotePin}}}};
-    test::await(terminals->sendConnect(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
     EXPECT_EQ(terminals->getSettingsPin(), remotePin);
 
     TerminalConfigData open;
@@ -420,7 +421,7 @@ TEST_F(ServiceTerminalsTest, OperationalOnlyWithAnswerBrokerAndContext) {
         terminals->clear();
         di<ServiceAppContext>()->clear();
         if (mask & 1)
-            test::await(terminals->sendConnect(false));
+            test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
         rabbitConnected = mask & 2;
         if (mask & 4)
             di<ServiceAppContext>()->setContext(AppContext::fromJson(backend.context));

@@ -5,6 +5,7 @@
 #include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
+#include "app/services/stand_in_broker_intake.h"
 #include "common/await_task.h"
 #include "common/backend_fixture.h"
 #include "configs/config.h"
@@ -39,23 +40,9 @@ protected:
         backend.terminalConfig = {{"data", {{"session_timeout_minutes", 10}, {"settings_pin", remotePin}}}};
         backend.context = {
             {"terminalId", "T-1"}, {"currentIikoScreen", "OrderScreen"}, {"orderOpened", true}};
-        terminals = di<ServiceTerminals>();
+        terminals = std::make_shared<ServiceTerminals>(intake);
+        registry.registerSingleton<ServiceTerminals>(terminals);
         terminals->init();
-        terminals->setRabbitLink(rabbitLink());
-    }
-
-    ServiceTerminals::RabbitLink rabbitLink() {
-        ServiceTerminals::RabbitLink link;
-        link.startListen = [this](RabbitMQConfig config) -> QCoro::Task<> {
-            ++listenStarts;
-            listenedHost = config.host;
-            if (onStartListen)
-                onStartListen();
-            co_return;
-        };
-        link.prepareForFullReconnect = [this] { ++reconnectPreparations; };
-        link.isConnected = [this] { return rabbitConnected; };
-        return link;
     }
 
     static nlohmann::ordered_json payloadJson() {
@@ -90,10 +77,12 @@ protected:
     }
 
     std::shared_ptr<ToolsClockManual> clock;
+    std::shared_ptr<StandInBrokerIntake> intake = std::make_shared<StandInBrokerIntake>();
     std::shared_ptr<ServiceTerminals> terminals;
-    int listenStarts = 0;
-    int reconnectPreparations = 0;
-    QString listenedHost;
-    bool rabbitConnected = false;
-    std::function<void()> onStartListen;
+    // The stand-in's record, under the names the tests read.
+    int& listenStarts = intake->starts;
+    int& reconnectPreparations = intake->reconnectPreparations;
+    QString& listenedHost = intake->listenedHost;
+    bool& rabbitConnected = intake->connected;
+    std::function<void()>& onStartListen = intake->onStart;
 };

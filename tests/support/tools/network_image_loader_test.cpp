@@ -24,6 +24,9 @@ class NetworkImageLoaderTest : public SupportFixture {
 protected:
     void SetUp() override {
         SupportFixture::SetUp();
+        // The application registers the loader; here the support library is on its own.
+        ServiceRegistry::instance().registerLazySingleton<NetworkImageLoader>(
+            [] { return std::make_shared<NetworkImageLoader>(); });
         ASSERT_NE(backend.start(), 0);
         serve("/images/red.png", png(Qt::red));
         serve("/images/blue.png", png(Qt::blue, {32, 32}));

@@ -94,7 +94,7 @@ class AlertTest : public FeedbackFixture {};
 TEST_F(AlertTest, PressesItselfOnTheTenthSecond) {
     int taps = 0;
     auto* alert = WidgetAlert::errorRetry(QStringLiteral("boom"), [&] { ++taps; });
-    auto pending = std::make_shared<Pending<QVariant>>();
+    auto pending = std::make_shared<Pending<AlertResult>>();
     auto task = keep(alert->show(window.get(), false), pending);
 
     clock->advance(9s);
@@ -116,11 +116,10 @@ TEST_F(AlertTest, ClosesWithoutActingWhenTheLinkIsOperational) {
     int taps = 0;
     WidgetAlert::Options options;
     options.onButtonTap = [&] { ++taps; };
-    options.onButtonTapResult = QVariant(QStringLiteral("pressed"));
     options.autoTapButtonAfter = 10s;
     options.isOperational = [&] { return operational; };
     auto* alert = new WidgetAlert(QString(), options);
-    auto pending = std::make_shared<Pending<QVariant>>();
+    auto pending = std::make_shared<Pending<AlertResult>>();
     auto task = keep(alert->show(window.get(), false), pending);
 
     di<ToolsEventBus>()->post(EventAppContextChanged{});
@@ -128,24 +127,23 @@ TEST_F(AlertTest, ClosesWithoutActingWhenTheLinkIsOperational) {
     operational = true;
     di<ToolsEventBus>()->post(EventAppContextChanged{});
     ASSERT_TRUE(pending->result);
-    EXPECT_FALSE(pending->result->isValid()) << "closed with no result";
+    EXPECT_EQ(*pending->result, AlertResult::closed) << "closed with no result";
     clock->advance(20s);
     EXPECT_EQ(taps, 0);
     EXPECT_TRUE(logged("title[null]"));
 }
 
 TEST_F(AlertTest, MainButtonClosesWithItsResultThenActs) {
-    auto pending = std::make_shared<Pending<QVariant>>();
+    auto pending = std::make_shared<Pending<AlertResult>>();
     bool closedBeforeAction = false;
     WidgetAlert::Options options;
-    options.onButtonTapResult = QVariant(QStringLiteral("true"));
     options.secondaryButtonText = QStringLiteral("Cancel");
     options.onButtonTap = [&] { closedBeforeAction = pending->result.has_value(); };
     auto* alert = new WidgetAlert(QStringLiteral("Title"), options);
     auto task = keep(alert->show(window.get()), pending);
     alert->pressMainButton();
     ASSERT_TRUE(pending->result);
-    EXPECT_EQ(pending->result->toString(), "true");
+    EXPECT_EQ(*pending->result, AlertResult::pressed);
     EXPECT_TRUE(closedBeforeAction);
 }
 

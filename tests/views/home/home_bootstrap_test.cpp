@@ -78,7 +78,7 @@ TEST_F(HomeBootstrapTest, FailureRetriesThroughTheSelfPressingAlert) {
 TEST_F(HomeBootstrapTest, FailureWhileOperationalOnlyLogsAndRestartsTheTimer) {
     pair();
     signIn();
-    test::await(terminals->sendConnect(false));
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
     di<ServiceAppContext>()->setContext(AppContext::fromJson(backend.context));
     // The broker starts delivering by itself while this connect fails.
     onStartListen = [this] {

@@ -18,7 +18,7 @@ protected:
     void attach() {
         pair();
         signIn();
-        test::await(terminals->sendConnect(false, false));
+        test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
         makeOperational();
     }
     void openStatus() {

@@ -23,22 +23,3 @@ void setDefaultUpperCaseProvider(std::function<bool()> provider);
 // Redraws a view only while it is shown; the change, if any, runs first.
 void redrawIfMounted(QWidget* view, const std::function<void()>& change = {});
 } // namespace ext
-
-inline double operator""_w(long double value) {
-    return ext::w(static_cast<double>(value));
-}
-inline double operator""_w(unsigned long long value) {
-    return ext::w(static_cast<double>(value));
-}
-inline double operator""_h(long double value) {
-    return ext::h(static_cast<double>(value));
-}
-inline double operator""_h(unsigned long long value) {
-    return ext::h(static_cast<double>(value));
-}
-inline double operator""_f(long double value) {
-    return ext::f(static_cast<double>(value));
-}
-inline double operator""_f(unsigned long long value) {
-    return ext::f(static_cast<double>(value));
-}

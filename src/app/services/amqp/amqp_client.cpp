@@ -41,8 +41,8 @@ int AmqpClient::identityHash() const {
     return identityHashOf(this);
 }
 
-std::shared_ptr<AmqpCompletion> AmqpClient::post(Call call) {
-    auto completion = std::make_shared<AmqpCompletion>();
+Completion<> AmqpClient::post(Call call) {
+    Completion<> completion;
     const quint64 request = nextRequest_++;
     calls_[request] = completion;
     AmqpConnectionWorker* worker = worker_;
@@ -60,7 +60,7 @@ QCoro::Task<std::shared_ptr<AmqpChannel>> AmqpClient::channel() {
     const quint64 serial = liveSerial_;
     auto call =
         post([id](AmqpConnectionWorker* worker, quint64 request) { worker->openChannel(request, id); });
-    co_await *call;
+    co_await call;
     auto channel = std::make_shared<AmqpChannel>(self, id, serial);
     channels_[id] = channel;
     co_return channel;
@@ -70,11 +70,11 @@ QCoro::Task<> AmqpClient::connectWithAttempts() {
     auto self = shared_from_this();
     if (connecting_) {
         // Join the connect under way.
-        auto running = connecting_;
-        co_await *running;
+        const Completion<> running = *connecting_;
+        co_await running;
         co_return;
     }
-    auto completion = std::make_shared<AmqpCompletion>();
+    Completion<> completion;
     connecting_ = completion;
     const quint64 closeMark = closeCount_;
     const int attempts = std::max(1, settings_.connectionAttempts);
@@ -86,7 +86,7 @@ QCoro::Task<> AmqpClient::connectWithAttempts() {
             post([serial](AmqpConnectionWorker* worker, quint64 request) { worker->open(request, serial); });
         std::optional<AmqpError> failure;
         try {
-            co_await *call;
+            co_await call;
         } catch (const AmqpError& error) {
             failure = error;
         }
@@ -119,7 +119,10 @@ QCoro::Task<> AmqpClient::connectWithAttempts() {
         }
     }
     connecting_.reset();
-    completion->complete(outcome);
+    if (outcome)
+        completion.fail(std::make_exception_ptr(*outcome));
+    else
+        completion.complete();
     if (outcome)
         throw *outcome;
 }
@@ -135,7 +138,7 @@ QCoro::Task<> AmqpClient::close() {
     endConsumers(std::nullopt, std::nullopt);
     // Also reaches a connection that an attempt under way is opening right now.
     auto call = post([](AmqpConnectionWorker* worker, quint64 request) { worker->close(request); });
-    co_await *call;
+    co_await call;
 }
 
 void AmqpClient::registerConsumer(int channel, const std::shared_ptr<AmqpConsumer>& consumer) {
@@ -161,18 +164,18 @@ void AmqpClient::onSucceeded(quint64 request) {
     auto it = calls_.find(request);
     if (it == calls_.end())
         return;
-    auto completion = it->second;
+    Completion<> completion = it->second;
     calls_.erase(it);
-    completion->complete();
+    completion.complete();
 }
 
 void AmqpClient::onFailed(quint64 request, const AmqpError& error) {
     auto it = calls_.find(request);
     if (it == calls_.end())
         return;
-    auto completion = it->second;
+    Completion<> completion = it->second;
     calls_.erase(it);
-    completion->complete(error);
+    completion.fail(std::make_exception_ptr(error));
 }
 
 void AmqpClient::onDelivered(quint64 serial, int channel, const AmqpMessage& message) {
@@ -253,7 +256,7 @@ QCoro::Task<> AmqpChannel::declareQueue(QString queue, AmqpQueueOptions options)
     auto call = client->post([id, queue, options](AmqpConnectionWorker* worker, quint64 request) {
         worker->declareQueue(request, id, queue, options);
     });
-    co_await *call;
+    co_await call;
 }
 
 QCoro::Task<std::shared_ptr<AmqpConsumer>> AmqpChannel::consume(QString queue, QString consumerTag,
@@ -270,7 +273,7 @@ QCoro::Task<std::shared_ptr<AmqpConsumer>> AmqpChannel::consume(QString queue, Q
         worker->consume(request, id, queue, consumerTag, noAck, prepare);
     });
     try {
-        co_await *call;
+        co_await call;
     } catch (const AmqpError&) {
         consumer->active_ = false;
         throw;
@@ -288,7 +291,7 @@ QCoro::Task<> AmqpChannel::close() {
     client->endConsumers(id, std::nullopt);
     auto call = client->post(
         [id](AmqpConnectionWorker* worker, quint64 request) { worker->closeChannel(request, id); });
-    co_await *call;
+    co_await call;
 }
 
 void AmqpConsumer::end(const std::optional<AmqpError>& error) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/services/amqp/amqp_completion.h"
 #include "app/services/amqp/amqp_error.h"
 #include "app/services/amqp/amqp_message.h"
 #include "app/services/amqp/amqp_settings.h"
 #include "app/services/amqp/amqp_worker.h"
+#include "support/tools/completion.h"
 #include "support/tools/tools_clock.h"
 
 #include <QCoroTask>
@@ -50,7 +50,7 @@ private:
     using Call = std::function<void(AmqpConnectionWorker* worker, quint64 request)>;
 
     QCoro::Task<> connectWithAttempts();
-    std::shared_ptr<AmqpCompletion> post(Call call);
+    Completion<> post(Call call);
     void registerConsumer(int channel, const std::shared_ptr<AmqpConsumer>& consumer);
     // Ends the consumers of one channel (or of every channel), telling them the error if any.
     void endConsumers(std::optional<int> channel, const std::optional<AmqpError>& error);
@@ -67,12 +67,12 @@ private:
     AmqpConnectionWorker* worker_ = nullptr;
 
     quint64 nextRequest_ = 1;
-    std::map<quint64, std::shared_ptr<AmqpCompletion>> calls_;
+    std::map<quint64, Completion<>> calls_;
 
     quint64 nextSerial_ = 1;
     // Serial of the open connection, 0 when none.
     quint64 liveSerial_ = 0;
-    std::shared_ptr<AmqpCompletion> connecting_;
+    std::optional<Completion<>> connecting_;
     // Bumped by every close, so a connect under way notices it.
     quint64 closeCount_ = 0;
 

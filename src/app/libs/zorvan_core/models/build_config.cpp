@@ -1,14 +1,12 @@
 #include "app/libs/zorvan_core/models/build_config.h"
 
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/json_reader.h"
 
 using Json = nlohmann::ordered_json;
-using namespace JsonRead;
 
 namespace {
-DesignConfig designOf(const Json& json) {
-    const Json* config = optObject(json, "config");
-    return config ? DesignConfig::fromJson(*config) : DesignConfig();
+DesignConfig designOf(const JsonReader& in) {
+    return in.has("config") ? in.decode("config", DesignConfig::fromJson) : DesignConfig();
 }
 
 Json text(const QString& value) {
@@ -17,11 +15,11 @@ Json text(const QString& value) {
 } // namespace
 
 FirebaseConfig FirebaseConfig::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("firebase_config"));
+    const JsonReader in(json);
     FirebaseConfig config;
-    config.androidPackageName = string(json, "android_package_name");
-    config.iosAppId = string(json, "ios_app_id");
-    config.iosBundleId = string(json, "ios_bundle_id");
+    config.androidPackageName = in.textOr("android_package_name");
+    config.iosAppId = in.textOr("ios_app_id");
+    config.iosBundleId = in.textOr("ios_bundle_id");
     return config;
 }
 
@@ -32,27 +30,27 @@ Json FirebaseConfig::toJson() const {
 }
 
 GeneralConfig GeneralConfig::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("general_config"));
+    const JsonReader in(json);
     GeneralConfig config;
-    config.title = string(json, "title");
-    config.slug = string(json, "slug");
-    config.icon = string(json, "icon");
-    config.iconBackgroundColor = string(json, "icon_background_color");
-    config.appstoreAppId = string(json, "appstore_app_id");
-    config.googlePlayAppId = string(json, "google_play_app_id");
-    config.appGalleryAppId = string(json, "app_gallery_app_id");
-    config.intercomAppId = string(json, "intercom_app_id");
-    config.intercomIosApiKey = string(json, "intercom_ios_api_key");
-    config.intercomAndroidApiKey = string(json, "intercom_android_api_key");
-    config.deepLinkSchema = string(json, "deep_link_schema");
-    config.vendorVersion = string(json, "vendor_version");
-    config.miniappAuthUrl = string(json, "miniapp_auth_url");
-    config.designConfig = designOf(json);
-    if (const Json* firebase = find(json, "firebase_config"))
-        config.firebaseConfig = FirebaseConfig::fromJson(*firebase);
-    config.googleServicesConfig = optString(json, "google_services_config");
-    config.googleServiceInfo = optString(json, "google_service_info");
-    config.agconnectServices = optString(json, "agconnect_services");
+    config.title = in.textOr("title");
+    config.slug = in.textOr("slug");
+    config.icon = in.textOr("icon");
+    config.iconBackgroundColor = in.textOr("icon_background_color");
+    config.appstoreAppId = in.textOr("appstore_app_id");
+    config.googlePlayAppId = in.textOr("google_play_app_id");
+    config.appGalleryAppId = in.textOr("app_gallery_app_id");
+    config.intercomAppId = in.textOr("intercom_app_id");
+    config.intercomIosApiKey = in.textOr("intercom_ios_api_key");
+    config.intercomAndroidApiKey = in.textOr("intercom_android_api_key");
+    config.deepLinkSchema = in.textOr("deep_link_schema");
+    config.vendorVersion = in.textOr("vendor_version");
+    config.miniappAuthUrl = in.textOr("miniapp_auth_url");
+    config.designConfig = designOf(in);
+    if (in.has("firebase_config"))
+        config.firebaseConfig = in.decode("firebase_config", FirebaseConfig::fromJson);
+    config.googleServicesConfig = in.optionalText("google_services_config");
+    config.googleServiceInfo = in.optionalText("google_service_info");
+    config.agconnectServices = in.optionalText("agconnect_services");
     return config;
 }
 
@@ -83,12 +81,12 @@ Json GeneralConfig::toJson() const {
 }
 
 Brand Brand::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("brand"));
+    const JsonReader in(json);
     Brand brand;
-    brand.name = string(json, "name");
-    brand.companyName = string(json, "company_name");
-    brand.slug = string(json, "slug");
-    brand.designConfig = designOf(json);
+    brand.name = in.textOr("name");
+    brand.companyName = in.textOr("company_name");
+    brand.slug = in.textOr("slug");
+    brand.designConfig = designOf(in);
     return brand;
 }
 
@@ -100,18 +98,15 @@ Json Brand::toJson() const {
 }
 
 Localization Localization::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("localization"));
+    const JsonReader in(json);
     Localization localization;
-    localization.name = string(json, "name");
-    localization.serverUrl = string(json, "server_url");
+    localization.name = in.textOr("name");
+    localization.serverUrl = in.textOr("server_url");
     if (!localization.serverUrl.endsWith(QLatin1Char('/')))
         localization.serverUrl += QLatin1Char('/');
-    localization.designConfig = designOf(json);
-    if (const Json* domains = find(json, "associated_domains"))
-        localization.associatedDomains = stringList(*domains, QStringLiteral("associated_domains"));
-    if (const Json* brands = optArray(json, "brands"))
-        for (const Json& brand : *brands)
-            localization.brands << Brand::fromJson(brand);
+    localization.designConfig = designOf(in);
+    localization.associatedDomains = in.textListOr("associated_domains");
+    localization.brands = in.decodeListOr("brands", Brand::fromJson);
     return localization;
 }
 
@@ -140,15 +135,13 @@ Localization Localization::copyWith(std::optional<QString> newName,
 }
 
 BuildConfig BuildConfig::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("BuildConfig"));
+    const JsonReader in(json);
     BuildConfig config;
-    if (const Json* general = optObject(json, "general_config"))
-        config.generalConfig = GeneralConfig::fromJson(*general);
-    if (const Json* localizations = optArray(json, "localizations"))
-        for (const Json& localization : *localizations)
-            config.localizations << Localization::fromJson(localization);
-    if (const Json* texts = optObject(json, "texts_model"))
-        config.textsModel = *texts;
+    if (in.has("general_config"))
+        config.generalConfig = in.decode("general_config", GeneralConfig::fromJson);
+    config.localizations = in.decodeListOr("localizations", Localization::fromJson);
+    if (const auto texts = in.optionalObject("texts_model"))
+        config.textsModel = texts->json();
     return config;
 }
 

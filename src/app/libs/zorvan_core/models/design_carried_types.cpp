@@ -1,13 +1,12 @@
 #include "app/libs/zorvan_core/models/design_carried_types.h"
 
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/json_reader.h"
 
 using Json = nlohmann::ordered_json;
-using namespace JsonRead;
 
 namespace {
-std::optional<Json> any(const Json& json, const char* key) {
-    const Json* value = find(json, key);
+std::optional<Json> any(const JsonReader& in, const char* key) {
+    const Json* value = in.optionalValue(key);
     return value ? std::optional<Json>(*value) : std::nullopt;
 }
 
@@ -18,10 +17,10 @@ void putIfPresent(Json& json, const char* key, const std::optional<Json>& value)
 } // namespace
 
 ButtonBarSetting ButtonBarSetting::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("ButtonBarSetting"));
+    const JsonReader in(json);
     ButtonBarSetting setting;
-    setting.link = string(json, "link");
-    setting.labels = any(json, "labels");
+    setting.link = in.textOr("link");
+    setting.labels = any(in, "labels");
     return setting;
 }
 
@@ -32,10 +31,10 @@ Json ButtonBarSetting::toJson() const {
 }
 
 TimeInterval TimeInterval::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("TimeInterval"));
+    const JsonReader in(json);
     TimeInterval interval;
-    interval.from = string(json, "from");
-    interval.to = string(json, "to");
+    interval.from = in.textOr("from");
+    interval.to = in.textOr("to");
     return interval;
 }
 
@@ -44,13 +43,13 @@ Json TimeInterval::toJson() const {
 }
 
 MapsConfig MapsConfig::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("MapsConfig"));
+    const JsonReader in(json);
     MapsConfig maps;
-    maps.mapService = string(json, "map_service");
-    maps.homescreenMap = string(json, "homescreen_map");
-    maps.mapStyle = string(json, "map_style");
-    maps.apiKey = string(json, "api_key");
-    maps.yandexWebApiKey = string(json, "yandex_web_api_key");
+    maps.mapService = in.textOr("map_service");
+    maps.homescreenMap = in.textOr("homescreen_map");
+    maps.mapStyle = in.textOr("map_style");
+    maps.apiKey = in.textOr("api_key");
+    maps.yandexWebApiKey = in.textOr("yandex_web_api_key");
     return maps;
 }
 
@@ -63,13 +62,13 @@ Json MapsConfig::toJson() const {
 }
 
 DesignConfigQuestionnaire DesignConfigQuestionnaire::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("DesignConfigQuestionnaire"));
+    const JsonReader in(json);
     DesignConfigQuestionnaire questionnaire;
-    questionnaire.sex = any(json, "sex");
-    questionnaire.email = any(json, "email");
-    questionnaire.lastName = any(json, "last_name");
-    questionnaire.birthDate = any(json, "birth_date");
-    questionnaire.firstName = any(json, "first_name");
+    questionnaire.sex = any(in, "sex");
+    questionnaire.email = any(in, "email");
+    questionnaire.lastName = any(in, "last_name");
+    questionnaire.birthDate = any(in, "birth_date");
+    questionnaire.firstName = any(in, "first_name");
     return questionnaire;
 }
 
@@ -84,12 +83,12 @@ Json DesignConfigQuestionnaire::toJson() const {
 }
 
 TapBarSetting TapBarSetting::fromJson(const Json& json) {
-    requireObject(json, QStringLiteral("TapBarSetting"));
+    const JsonReader in(json);
     TapBarSetting setting;
-    setting.deeplink = string(json, "deeplink");
-    setting.icon = string(json, "icon");
-    setting.iconActive = string(json, "icon_active");
-    setting.order = static_cast<int>(integer(json, "order"));
+    setting.deeplink = in.textOr("deeplink");
+    setting.icon = in.textOr("icon");
+    setting.iconActive = in.textOr("icon_active");
+    setting.order = static_cast<int>(in.integerOr("order"));
     return setting;
 }
 

@@ -3,7 +3,7 @@
 #include "app/libs/extensions/as_bool.h"
 #include "app/libs/zorvan_core/models/design_carried_types.h"
 #include "app/libs/zorvan_core/models/design_converters.h"
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/json_reader.h"
 
 #include <functional>
 #include <vector>
@@ -25,13 +25,23 @@ enum class Kind {
     TapBars
 };
 
-// A carried value checked against its kind and written as the display would write it.
-Json normalise(Kind kind, const char* key, const Json& value) {
-    const QString what = QString::fromLatin1(key);
+// Each entry of a list through its own decoder, failures naming the entry.
+template <class Decode> Json listOf(const Json& value, Decode decode) {
+    if (!value.is_array())
+        throw DecodeError({}, std::string("expected a list, got ") + value.type_name());
+    Json list = Json::array();
+    for (std::size_t i = 0; i < value.size(); ++i)
+        list.push_back(JsonReader::decodeAt("[" + std::to_string(i) + "]", value[i], decode));
+    return list;
+}
+
+// A carried value checked against its kind and written as the display would write it; failures
+// are placed under the key by the caller.
+Json normalise(Kind kind, const Json& value) {
     switch (kind) {
     case Kind::String:
         if (!value.is_string())
-            throw JsonTypeError(("[" + std::string(key) + "] must be a string, got ") + value.type_name());
+            throw DecodeError({}, std::string("expected a text, got ") + value.type_name());
         return value;
     case Kind::Any:
         return value;
@@ -40,29 +50,26 @@ Json normalise(Kind kind, const char* key, const Json& value) {
     case Kind::Number:
         return DoubleNullableStringConverter::toJson(DoubleNullableStringConverter::fromJson(value));
     case Kind::ButtonBars:
-    case Kind::TapBars: {
-        if (!value.is_array())
-            throw JsonTypeError(("[" + std::string(key) + "] must be a list, got ") + value.type_name());
-        Json list = Json::array();
-        for (const Json& item : value)
-            list.push_back(kind == Kind::TapBars ? TapBarSetting::fromJson(item).toJson()
-                                                 : ButtonBarSetting::fromJson(item).toJson());
-        return list;
-    }
+    case Kind::TapBars:
+        return listOf(value, [kind](const Json& item) {
+            return kind == Kind::TapBars ? TapBarSetting::fromJson(item).toJson()
+                                         : ButtonBarSetting::fromJson(item).toJson();
+        });
     case Kind::Schedule: {
-        JsonRead::requireObject(value, what);
+        const JsonReader in(value);
         Json map = Json::object();
         for (const auto& [name, interval] : value.items())
-            map[name] = TimeInterval::fromJson(interval).toJson();
+            map[name] =
+                in.decode(name.c_str(), [](const Json& v) { return TimeInterval::fromJson(v).toJson(); });
         return map;
     }
     case Kind::Maps:
         return MapsConfig::fromJson(value).toJson();
     case Kind::Onboarding: {
-        JsonRead::requireObject(value, what);
+        const JsonReader in(value);
         Json map = Json::object();
         for (const auto& [name, list] : value.items()) {
-            JsonRead::stringList(list, what);
+            in.textList(name.c_str());
             map[name] = list;
         }
         return map;
@@ -70,7 +77,7 @@ Json normalise(Kind kind, const char* key, const Json& value) {
     case Kind::Questionnaire:
         return DesignConfigQuestionnaire::fromJson(value).toJson();
     case Kind::Strings:
-        JsonRead::stringList(value, what);
+        JsonReader::textsOf(value);
         return value;
     }
     return value;
@@ -85,7 +92,7 @@ struct Field {
 };
 
 Field carried(const char* key, Kind kind) {
-    return {key, [key, kind](DesignConfig& d, const Json& v) { d.carried[key] = normalise(kind, key, v); },
+    return {key, [key, kind](DesignConfig& d, const Json& v) { d.carried[key] = normalise(kind, v); },
             [key](const DesignConfig& d) -> std::optional<Json> {
                 const auto it = d.carried.find(key);
                 return it == d.carried.end() ? std::nullopt : std::optional<Json>(it->second);
@@ -94,8 +101,8 @@ Field carried(const char* key, Kind kind) {
 
 Field text(const char* key, std::optional<QString> DesignConfig::*member) {
     return {key,
-            [key, member](DesignConfig& d, const Json& v) {
-                d.*member = QString::fromStdString(normalise(Kind::String, key, v).get<std::string>());
+            [member](DesignConfig& d, const Json& v) {
+                d.*member = QString::fromStdString(normalise(Kind::String, v).get<std::string>());
             },
             [member](const DesignConfig& d) -> std::optional<Json> {
                 return d.*member ? std::optional<Json>((d.*member)->toStdString()) : std::nullopt;
@@ -159,7 +166,7 @@ const std::vector<Field>& fields() {
         {"color_theme",
          [](D& d, const Json& v) {
              d.colorTheme = DesignConfig::colorThemeFromText(
-                 QString::fromStdString(normalise(Kind::String, "color_theme", v).get<std::string>()));
+                 QString::fromStdString(normalise(Kind::String, v).get<std::string>()));
          },
          [](const D& d) -> std::optional<Json> {
              return d.colorTheme
@@ -226,11 +233,11 @@ const std::vector<Field>& fields() {
 } // namespace
 
 DesignConfig DesignConfig::fromJson(const Json& json) {
-    JsonRead::requireObject(json, QStringLiteral("DesignConfig"));
+    const JsonReader in(json);
     DesignConfig config;
     for (const Field& field : fields())
-        if (const Json* value = JsonRead::find(json, field.key))
-            field.read(config, *value);
+        if (in.has(field.key))
+            in.decode(field.key, [&](const Json& v) { field.read(config, v); });
     return config;
 }
 

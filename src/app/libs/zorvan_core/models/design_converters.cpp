@@ -1,6 +1,6 @@
 #include "app/libs/zorvan_core/models/design_converters.h"
 
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/json_reader.h"
 #include "support/tools/tools_mapper.h"
 
 #include <cmath>
@@ -12,12 +12,10 @@ std::optional<QColor> fromJson(const Json& value) {
     if (value.is_null())
         return std::nullopt;
     if (!value.is_string())
-        throw JsonTypeError("a colour must be a string, got " + std::string(value.type_name()));
-    try {
-        return ToolsMapper::asColor(QString::fromStdString(value.get<std::string>()));
-    } catch (const std::exception& error) {
-        throw JsonTypeError(error.what());
-    }
+        throw DecodeError({}, "expected a colour as a text, got " + std::string(value.type_name()));
+    return JsonReader::decodeAt({}, value, [](const Json& text) {
+        return ToolsMapper::asColor(QString::fromStdString(text.get<std::string>()));
+    });
 }
 
 Json toJson(const QColor& color) {
@@ -37,9 +35,8 @@ Json toJson(std::optional<double> value) {
 
 namespace TextStyleConverter {
 namespace {
-std::optional<double> number(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() ? std::nullopt : DoubleNullableStringConverter::fromJson(*it);
+std::optional<double> number(const JsonReader& in, const char* key) {
+    return in.decode(key, DoubleNullableStringConverter::fromJson);
 }
 
 // Per cent of the size back from pixels; rounded so that a document read and written again keeps
@@ -59,22 +56,20 @@ QString familyName(const QString& fontFamily) {
 }
 
 TextStyle fromJson(const Json& value) {
-    JsonRead::requireObject(value, QStringLiteral("text style"));
-    const auto size = number(value, "size");
-    const auto letterSpacing = number(value, "letter_spacing");
-    const auto width = number(value, "width");
-    const auto weight = number(value, "weight");
-    const auto height = number(value, "height");
-    const auto family = value.find("font_family");
-    if (family == value.end() || !family->is_string())
-        throw JsonTypeError("a text style needs \"font_family\" as a string");
+    const JsonReader in(value);
+    const auto size = number(in, "size");
+    const auto letterSpacing = number(in, "letter_spacing");
+    const auto width = number(in, "width");
+    const auto weight = number(in, "weight");
+    const auto height = number(in, "height");
+    const QString family = in.text("font_family");
 
     TextStyle style;
     style.size = size;
     if (size && letterSpacing)
         style.letterSpacing = *size * *letterSpacing / 100;
     style.height = height;
-    style.fontFamily = familyName(QString::fromStdString(family->get<std::string>()));
+    style.fontFamily = familyName(family);
     style.wght = weight;
     style.wdth = width;
     return style;
@@ -95,11 +90,3 @@ Json toJson(const TextStyle& style) {
     return json;
 }
 } // namespace TextStyleConverter
-
-namespace TextStyleConverterNullable {
-std::optional<TextStyle> fromJson(const Json& value) {
-    if (value.is_null())
-        return std::nullopt;
-    return TextStyleConverter::fromJson(value);
-}
-} // namespace TextStyleConverterNullable

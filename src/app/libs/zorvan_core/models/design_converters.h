@@ -9,7 +9,7 @@
 // JSON converters of the design documents.
 
 // Colours: "#RRGGBB"/"RRGGBB" opaque, eight digits with their own alpha in front; written as
-// "#aarrggbb". A value that is not a string, or not hexadecimal, fails the read.
+// "#aarrggbb". A value that is not a string, or not hexadecimal, is a DecodeError.
 namespace ColorConverterNullable {
 std::optional<QColor> fromJson(const nlohmann::ordered_json& value);
 nlohmann::ordered_json toJson(const QColor& color);
@@ -22,15 +22,11 @@ nlohmann::ordered_json toJson(std::optional<double> value);
 } // namespace DoubleNullableStringConverter
 
 // Text styles: {"size", "letter_spacing" (per cent of the size), "height", "font_family",
-// "weight", "width"}. "font_family" is required; a file path keeps only its file name without
-// the extension.
+// "weight", "width"}. "font_family" is required (a DecodeError otherwise); a file path keeps only
+// its file name without the extension.
 namespace TextStyleConverter {
 TextStyle fromJson(const nlohmann::ordered_json& value);
 nlohmann::ordered_json toJson(const TextStyle& style);
 // The family name that a "font_family" value stands for.
 QString familyName(const QString& fontFamily);
 } // namespace TextStyleConverter
-
-namespace TextStyleConverterNullable {
-std::optional<TextStyle> fromJson(const nlohmann::ordered_json& value);
-} // namespace TextStyleConverterNullable

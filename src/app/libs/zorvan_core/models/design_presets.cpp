@@ -1,7 +1,7 @@
 #include "app/libs/zorvan_core/models/design_presets.h"
 
 #include "app/libs/zorvan_core/models/design_converters.h"
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/json_reader.h"
 
 #include <algorithm>
 
@@ -27,15 +27,15 @@ template <class Fields> std::ptrdiff_t indexOf(const Fields& fields, std::string
 
 // "languages": language code -> {key -> text style or null}; styles are written back normalised.
 Json readLanguages(const Json& value) {
-    JsonRead::requireObject(value, QStringLiteral("languages"));
+    const JsonReader languages(value);
     Json result = Json::object();
     for (const auto& [language, overrides] : value.items()) {
-        JsonRead::requireObject(overrides, QStringLiteral("languages.") + QString::fromStdString(language));
+        const JsonReader in = languages.object(language.c_str());
         Json normalised = Json::object();
         for (const auto& [key, style] : overrides.items())
-            normalised[key] = style.is_null()
-                                  ? Json(nullptr)
-                                  : TextStyleConverter::toJson(TextStyleConverter::fromJson(style));
+            normalised[key] = style.is_null() ? Json(nullptr) : in.decode(key.c_str(), [](const Json& v) {
+                return TextStyleConverter::toJson(TextStyleConverter::fromJson(v));
+            });
         result[language] = std::move(normalised);
     }
     return result;
@@ -191,16 +191,16 @@ template <class Spec> PresetOptional<Spec> PresetOptional<Spec>::dark() {
 }
 
 template <class Spec> PresetOptional<Spec> PresetOptional<Spec>::fromJson(const Json& json) {
-    JsonRead::requireObject(json, QString::fromLatin1(Spec::blockName()));
+    const JsonReader in(json);
     PresetOptional block;
     for (size_t i = 0; i < Spec::styles().size(); ++i)
-        if (const Json* value = JsonRead::find(json, Spec::styles()[i].key))
-            block.styles_[i] = TextStyleConverter::fromJson(*value);
+        if (const char* key = Spec::styles()[i].key; in.has(key))
+            block.styles_[i] = in.decode(key, TextStyleConverter::fromJson);
     for (size_t i = 0; i < Spec::colors().size(); ++i)
-        if (const Json* value = JsonRead::find(json, Spec::colors()[i].key))
-            block.colors_[i] = ColorConverterNullable::fromJson(*value);
-    if (const Json* value = JsonRead::find(json, "languages"))
-        block.languages = readLanguages(*value);
+        if (const char* key = Spec::colors()[i].key; in.has(key))
+            block.colors_[i] = in.decode(key, ColorConverterNullable::fromJson);
+    if (in.has("languages"))
+        block.languages = in.decode("languages", readLanguages);
     return block;
 }
 

@@ -1,7 +1,7 @@
 #include "app/libs/zorvan_core/models/design_styles.h"
 
 #include "app/libs/zorvan_core/models/design_converters.h"
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/json_reader.h"
 
 #include <algorithm>
 
@@ -53,11 +53,11 @@ void ColorStyles::set(std::string_view key, std::optional<QColor> color) {
 }
 
 ColorStyles ColorStyles::fromJson(const Json& json) {
-    JsonRead::requireObject(json, QStringLiteral("color_styles"));
+    const JsonReader in(json);
     ColorStyles styles;
     for (size_t i = 0; i < keys().size(); ++i)
-        if (const Json* value = JsonRead::find(json, keys()[i]))
-            styles.values_[i] = ColorConverterNullable::fromJson(*value);
+        if (in.has(keys()[i]))
+            styles.values_[i] = in.decode(keys()[i], ColorConverterNullable::fromJson);
     return styles;
 }
 
@@ -89,11 +89,11 @@ void FontStyles::set(std::string_view key, std::optional<TextStyle> style) {
 }
 
 FontStyles FontStyles::fromJson(const Json& json) {
-    JsonRead::requireObject(json, QStringLiteral("font_styles"));
+    const JsonReader in(json);
     FontStyles styles;
     for (size_t i = 0; i < keys().size(); ++i)
-        if (const Json* value = JsonRead::find(json, keys()[i]))
-            styles.values_[i] = TextStyleConverter::fromJson(*value);
+        if (in.has(keys()[i]))
+            styles.values_[i] = in.decode(keys()[i], TextStyleConverter::fromJson);
     return styles;
 }
 

@@ -1,11 +1,11 @@
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 
 #include "app/libs/zorvan_core/models/event_design_update.h"
-#include "app/libs/zorvan_core/models/json_read.h"
 #include "app/libs/zorvan_core/services/service_zorvan_base_url.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
+#include "support/tools/json_reader.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 
@@ -89,11 +89,10 @@ DesignConfig ServiceZorvanDesign::createDesignConfig(const std::optional<DesignC
                 if (ru != languages->end() && !ru->is_null())
                     replacements = *ru;
             } else if (languages != block.end() && !languages->is_null()) {
-                throw JsonTypeError(std::string(presetKey) + ".languages must be an object");
+                throw DecodeError(std::string(presetKey) + ".languages", "expected an object");
             }
         }
-        JsonRead::requireObject(replacements,
-                                QString::fromLatin1(presetKey) + QStringLiteral(".languages.ru"));
+        (void)JsonReader(replacements, std::string(presetKey) + ".languages.ru"); // an object
         logI("overrides[" + text(replacements) + "]");
         for (const auto& [key, replacement] : replacements.items()) {
             const auto current = block.is_object() ? block.find(key) : block.end();
@@ -198,4 +197,22 @@ bool ServiceZorvanDesign::useDefaultConfig() const {
         return false;
     auto storage = registry.get<ToolsStorage>();
     return storage->isOpen() && storage->getBool(keyUseDefaultConfig, false);
+}
+
+std::optional<QColor> ServiceZorvanDesign::presetColor(std::string_view key) const {
+    const auto find = [key](const auto& fields, const auto& preset) -> std::optional<QColor> {
+        for (const auto& field : fields)
+            if (key == field.key)
+                return preset.*field.member;
+        return std::nullopt;
+    };
+    switch (active_) {
+    case DesignPreset::classic:
+        return find(ClassicPresetSpec::colors(), classic_);
+    case DesignPreset::modern:
+        return find(ModernPresetSpec::colors(), modern_);
+    case DesignPreset::basic:
+        break;
+    }
+    return find(BasicPresetSpec::colors(), basic_);
 }

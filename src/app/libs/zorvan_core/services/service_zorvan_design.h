@@ -47,6 +47,9 @@ public:
     const DesignConfigBasic& basic() const { return basic_; }
     const DesignConfigClassic& classic() const { return classic_; }
     const DesignConfigModern& modern() const { return modern_; }
+    // The colour the active preset keeps under a key of its block ("general", "secondary_v2");
+    // absent when its block has no such key.
+    std::optional<QColor> presetColor(std::string_view key) const;
     bool isDefaultUpperCase() const { return defaultUpperCase_; }
 
 private:

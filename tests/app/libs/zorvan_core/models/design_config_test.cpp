@@ -1,6 +1,6 @@
 #include "app/libs/zorvan_core/models/design_config.h"
 #include "app/libs/zorvan_core/models/design_converters.h"
-#include "app/libs/zorvan_core/models/json_read.h"
+#include "support/tools/decode_error.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ TEST(DesignConverters, ColoursReadAndWrite) {
     }
     EXPECT_EQ(ColorConverterNullable::toJson(QColor(16, 32, 48)), "#ff102030");
     EXPECT_FALSE(ColorConverterNullable::fromJson(nullptr));
-    EXPECT_THROW(ColorConverterNullable::fromJson("#zz0000"), JsonTypeError);
-    EXPECT_THROW(ColorConverterNullable::fromJson(255), JsonTypeError);
+    EXPECT_THROW(ColorConverterNullable::fromJson("#zz0000"), DecodeError);
+    EXPECT_THROW(ColorConverterNullable::fromJson(255), DecodeError);
 }
 
 TEST(DesignConverters, LooseNumbers) {

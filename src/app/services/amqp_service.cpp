@@ -1,4 +1,4 @@
-#include "app/services/amqp_client_base.h"
+#include "app/services/amqp_service.h"
 
 #include "app/services/amqp/amqp_dev_log.h"
 #include "support/tools/tools_async.h"

@@ -1,4 +1,4 @@
-#include "app/services/amqp_client_base.h"
+#include "app/services/amqp_service.h"
 
 #include "common/await_task.h"
 #include "common/rabbitmq_fixture.h"

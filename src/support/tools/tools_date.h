@@ -1,5 +1,0 @@
-#pragma once
-
-// Registered for the support library's other applications; this display calls none of its
-// operations.
-class ToolsDate {};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPainter;
+class WidgetPromoName;
+
+// How a promotion card looks in one design preset: where its picture and name go, what frames
+// the card and how its tags are drawn. The card takes the painter of the preset in force when it
+// is built (the promotion bar builds its cards anew after each design change) and only paints
+// through it; colours and fonts are resolved once, in the painter's making.
+class PromoPainter {
+public:
+    virtual ~PromoPainter() = default;
+
+    // The painter of the preset in force.
+    static std::unique_ptr<PromoPainter> current();
+
+    // Whether the picture is toned so that the name reads on it (classic).
+    virtual bool tonesPicture() const { return false; }
+    virtual int nameMaxLines() const { return 3; }
+    // The tag as shown.
+    virtual QString tagText(const QString& tag) const { return tag; }
+    virtual QRectF pictureRect(const QRectF& card) const { return card; }
+    // The name's box on a card of the size.
+    virtual QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
+                           const WidgetPromoName& name) const = 0;
+    // Under everything the card holds.
+    virtual void paintGround(QPainter& painter, const QRectF& card) const;
+    // Over the picture: the tone and frame lines of the preset, then the tags; answers where each
+    // tag's box is drawn, in order.
+    virtual QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                                       double nameBottom) const = 0;
+};
+
+class PromoPainterBasic : public PromoPainter {
+public:
+    PromoPainterBasic();
+    QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
+                   const WidgetPromoName& name) const override;
+    QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                               double nameBottom) const override;
+
+private:
+    QFont tagFont_;
+    QColor firstTagColor_;
+    QColor tagColor_;
+    QColor tagTextColor_;
+};
+
+class PromoPainterClassic : public PromoPainter {
+public:
+    PromoPainterClassic();
+    bool tonesPicture() const override { return true; }
+    QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
+                   const WidgetPromoName& name) const override;
+    void paintGround(QPainter& painter, const QRectF& card) const override;
+    QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                               double nameBottom) const override;
+
+private:
+    QColor groundColor_;
+    QColor frameColor_;
+    QFont tagFont_;
+    QColor firstTagColor_;
+    QColor tagColor_;
+    QColor tagTextColor_;
+};
+
+class PromoPainterModern : public PromoPainter {
+public:
+    PromoPainterModern();
+    int nameMaxLines() const override { return 2; }
+    QString tagText(const QString& tag) const override;
+    QRectF pictureRect(const QRectF& card) const override;
+    QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
+                   const WidgetPromoName& name) const override;
+    QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                               double nameBottom) const override;
+
+private:
+    QColor frameColor_;
+    QFont tagFont_;
+    QColor firstTagColor_;
+    QColor tagColor_;
+    QColor tagTextColor_;
+};

@@ -1,0 +1,15 @@
+#include "views/widgets/page_style.h"
+
+#include "app/libs/zorvan_core/extensions/design_switches.h"
+
+PageStyle PageStyle::current() {
+    PageStyle style;
+    style.groundColor =
+        configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+                     [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                     // The dark palette's plain colour is white: the ground stays dark.
+                     [](const DesignConfigModern& c) {
+                         return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
+                     });
+    return style;
+}
