@@ -34,8 +34,14 @@ std::optional<BarcodeDrawing> encode(const QByteArray& bytes, int symbology, QSt
         drawing.size = QSizeF(symbol->vector->width, symbol->vector->height);
         drawing.shapes.setFillRule(Qt::WindingFill);
         // Only bars, modules and texts occur in the symbologies offered here.
-        for (const zint_vector_rect* rect = symbol->vector->rectangles; rect; rect = rect->next)
+        double narrowest = 0;
+        for (const zint_vector_rect* rect = symbol->vector->rectangles; rect; rect = rect->next) {
             drawing.shapes.addRect(QRectF(rect->x, rect->y, rect->width, rect->height));
+            if (rect->width > 0 && (narrowest == 0 || rect->width < narrowest))
+                narrowest = rect->width;
+        }
+        if (narrowest > 0)
+            drawing.module = narrowest;
         for (const zint_vector_string* text = symbol->vector->strings; text; text = text->next) {
             BarcodeDrawing::Text item;
             item.position = QPointF(text->x, text->y);
@@ -106,18 +112,57 @@ std::optional<BarcodeDrawing> WidgetBarcode::generate(const QString& data, const
     return encode(bytes, BARCODE_QRCODE, &error);
 }
 
-void WidgetBarcode::paint(QPainter& painter, const BarcodeDrawing& drawing, const QRectF& square) {
+namespace {
+
+// The light margin around the code, in the drawing's units: four modules all round a QR code, and
+// ten beside the bars of a linear one, whose scanners look for that much white before the first bar.
+QSizeF quietZone(const BarcodeDrawing& drawing) {
+    const double across = drawing.symbology == BARCODE_QRCODE ? WidgetBarcode::kQuietModules
+                                                              : WidgetBarcode::kLinearQuietModules;
+    return {across * drawing.module, WidgetBarcode::kQuietModules * drawing.module};
+}
+
+// The scale that fits the drawing and its quiet zone into the square. The module becomes a whole
+// number of pixels whenever it is one or more wide: blurred bar and module edges cost scanners more
+// than the fraction of a pixel given up.
+double fittedScale(const BarcodeDrawing& drawing, const QRectF& square) {
+    const QSizeF quiet = quietZone(drawing);
+    const QSizeF framed = drawing.size + 2 * quiet;
+    double scale = std::min(square.width() / framed.width(), square.height() / framed.height());
+    const double modulePixels = drawing.module * scale;
+    if (modulePixels >= 1)
+        scale = std::floor(modulePixels) / drawing.module;
+    return scale;
+}
+
+} // namespace
+
+QRectF WidgetBarcode::tileRect(const BarcodeDrawing& drawing, const QRectF& square) {
     if (drawing.size.isEmpty() || square.isEmpty())
+        return {};
+    const double scale = fittedScale(drawing, square);
+    const QSizeF tile = (drawing.size + 2 * quietZone(drawing)) * scale;
+    // Whole pixels, so the snapped modules stay on the pixel grid.
+    return QRectF(std::round(square.left() + (square.width() - tile.width()) / 2),
+                  std::round(square.top() + (square.height() - tile.height()) / 2), tile.width(),
+                  tile.height());
+}
+
+void WidgetBarcode::paint(QPainter& painter, const BarcodeDrawing& drawing, const QRectF& square) {
+    const QRectF tile = tileRect(drawing, square);
+    if (tile.isEmpty())
         return;
-    const double scale =
-        std::min(square.width() / drawing.size.width(), square.height() / drawing.size.height());
-    const QSizeF scaled = drawing.size * scale;
-    const QPointF origin(square.left() + (square.width() - scaled.width()) / 2,
-                         square.top() + (square.height() - scaled.height()) / 2);
+    const double scale = fittedScale(drawing, square);
+    const QSizeF quiet = quietZone(drawing) * scale;
     painter.save();
-    painter.translate(origin);
-    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    // Rounded within the quiet zone, never into the code.
+    const double radius = quiet.height() / 2;
+    painter.drawRoundedRect(tile, radius, radius);
+    painter.translate(tile.topLeft() + QPointF(quiet.width(), quiet.height()));
+    painter.scale(scale, scale);
     painter.fillPath(drawing.shapes, Qt::black);
     painter.setPen(Qt::black);
     for (const BarcodeDrawing::Text& text : drawing.texts) {

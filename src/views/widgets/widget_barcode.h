@@ -20,11 +20,14 @@ struct BarcodeDrawing {
 
     int symbology = 0; // the renderer's symbology that produced it
     QSizeF size;
+    double module = 1; // the narrowest bar or module, in the drawing's units
     QPainterPath shapes;
     QList<Text> texts;
 };
 
-// A barcode of some data in a square of a given side, black on transparent. The kind picks the
+// A barcode of some data in a square of a given side: black on a white tile with a quiet zone
+// (four modules, ten beside linear bars), so a phone can read it whatever colour the design puts behind it (a
+// dark card, a black panel). Outside the tile the view is transparent. The kind picks the
 // symbology ("code128", "ean13", "upca", "upce", "ean8", "ean5", "ean2", "code39"; anything else
 // is a QR code). The drawing is made once when the view is first shown or its input changes.
 class WidgetBarcode : public QWidget {
@@ -44,8 +47,15 @@ public:
     // The drawing for the data in the kind's symbology; when that fails, logs "Barcode error" and
     // tries a QR code of the same data. None when the QR code fails too.
     static std::optional<BarcodeDrawing> generate(const QString& data, const QString& kind);
-    // Paints the drawing in black, fitted and centred in the square.
+    // Quiet zone around the code, in modules: four all round a QR code (and above and below bars),
+    // ten beside the bars of a linear code.
+    static constexpr int kQuietModules = 4;
+    static constexpr int kLinearQuietModules = 10;
+    // Paints the white tile and the code in black on it, fitted and centred in the square; modules
+    // are snapped to whole pixels when they are at least one pixel wide.
     static void paint(QPainter& painter, const BarcodeDrawing& drawing, const QRectF& square);
+    // Where paint() puts the tile in the square.
+    static QRectF tileRect(const BarcodeDrawing& drawing, const QRectF& square);
 
     QSize sizeHint() const override;
 

@@ -1,5 +1,5 @@
 // Barcodes through the real renderer: symbology choice, the QR fallback with its error line, and
-// the picture (black on transparent, inside its square).
+// the picture (black on a white tile with its quiet zone, inside its square).
 #include "common/app_fixture.h"
 #include "views/widgets/widget_barcode.h"
 
@@ -102,22 +102,40 @@ TEST_F(WidgetBarcodeTest, NoDataGivesNoDrawingAndAnEmptySquare) {
     EXPECT_EQ(ink.other, 0);
 }
 
-TEST_F(WidgetBarcodeTest, DrawnBlackOnTransparentInsideTheCentredSquare) {
+// Black on a white tile with four modules of quiet zone, inside the centred square, transparent
+// around it: readable on whatever ground the design puts behind the view.
+TEST_F(WidgetBarcodeTest, DrawnBlackOnAWhiteTileWithAQuietZoneInsideTheCentredSquare) {
     const struct {
         const char* data;
         const char* kind;
-    } cases[] = {{"https://example.test/loyalty", "qr"}, {"4006381333931", "ean13"}};
+    } cases[] = {
+        {"https://example.test/loyalty", "qr"}, {"4006381333931", "ean13"}, {"GUEST-4711", "code128"}};
     for (const auto& item : cases) {
         SCOPED_TRACE(item.kind);
+        const QString data = QString::fromUtf8(item.data);
+        const QString kind = QString::fromLatin1(item.kind);
         // A box wider than the square: the square sits in the middle.
-        const QImage image =
-            render(QString::fromUtf8(item.data), QString::fromLatin1(item.kind), {200, 100}, 100);
+        const QImage image = render(data, kind, {400, 200}, 200);
         const Ink ink = inkOf(image);
         EXPECT_GT(ink.black, 500);
-        EXPECT_EQ(ink.other, 0);
-        // A pixel of smoothing either side.
-        EXPECT_TRUE(QRect(49, 0, 102, 100).contains(ink.box)) << ink.box.x() << "," << ink.box.width();
-        EXPECT_EQ(image.pixelColor(10, 50).alpha(), 0);
+        QRect tile;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::white))
+                    tile |= QRect(x, y, 1, 1);
+        // A pixel of smoothing either side of the square.
+        EXPECT_TRUE(QRect(99, 0, 202, 200).contains(tile)) << tile.x() << "," << tile.width();
+        EXPECT_TRUE(tile.contains(ink.box));
+        EXPECT_EQ(image.pixelColor(10, 100).alpha(), 0);
+        // Four modules of white on every side of the code.
+        const auto drawing = WidgetBarcode::generate(data, kind);
+        ASSERT_TRUE(drawing.has_value());
+        const double modulePixels = ink.box.width() * drawing->module / drawing->size.width();
+        const double quiet = WidgetBarcode::kQuietModules * modulePixels - 1;
+        EXPECT_GE(ink.box.left() - tile.left(), quiet);
+        EXPECT_GE(tile.right() - ink.box.right(), quiet);
+        EXPECT_GE(ink.box.top() - tile.top(), quiet);
+        EXPECT_GE(tile.bottom() - ink.box.bottom(), quiet);
     }
 }
 
