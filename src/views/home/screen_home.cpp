@@ -198,6 +198,7 @@ void ScreenHome::redraw() {
     payment_->setVisible(payment);
     if (payment)
         payment_->raise();
+    promoBar_->setVeiled(payment);
     layoutChildren();
     main_->update();
     // They rebuild from the context and the design in force (a colour-only design change too).

@@ -40,6 +40,7 @@ public:
     bool isPaymentShown() const;
     bool isClientPanelShown() const;
     bool isPromoBarShown() const;
+    WidgetPromoBar* promoBar() const { return promoBar_; }
     bool showServiceButtons() const { return showServiceButtons_; }
     // Left and right panel widths in pixels, as laid out last.
     QPair<int, int> panelWidths() const;

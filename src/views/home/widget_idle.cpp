@@ -50,7 +50,12 @@ WidgetIdleStyle WidgetIdleStyle::current() {
 class IdlePageView : public QWidget {
 public:
     IdlePageView(WidgetIdle* idle)
-        : idle_(idle) {}
+        : idle_(idle) {
+        // The view paints every pixel itself (pictures, or the page ground where a picture is
+        // missing or see-through): each frame of a turn then repaints this view alone, not the
+        // scaffold's full-screen ground beneath it as well.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -94,6 +99,8 @@ WidgetIdle::WidgetIdle(QWidget* parent)
                  .active = [this] { return isVisible(); },
                  .pageWidth = [this] { return pages_->width(); },
                  .moved = [this] { pageMoved(); },
+                 // Each frame of a turn repaints the whole screen: 30 of them a second.
+                 .animationFrameMs = 30,
              },
              EndlessPager::Durations{&advanceMs, &animationMs, &settleMs})
     , fitted_(kFittedPages) {
@@ -235,8 +242,11 @@ void WidgetIdle::paintPages(QPainter& painter) {
     const QStringList list = slides();
     const int count = static_cast<int>(list.size());
     const int width = pages_->width();
-    if (count == 0 || width <= 0)
+    const QRect whole = pages_->rect();
+    if (count == 0 || width <= 0) {
+        BandedPainting::fill(painter, whole, style_->backgroundColor);
         return;
+    }
     const double position = pager_.page();
     const int first = static_cast<int>(std::floor(position));
     const int left = qRound(-(position - first) * width);
@@ -246,7 +256,10 @@ void WidgetIdle::paintPages(QPainter& painter) {
             break;
         const QString& url = list[(first + k) % count];
         const QPixmap picture = pageImage(url);
-        // Nothing is drawn while a picture loads.
+        // Only the page ground shows while a picture loads, and under a see-through one.
+        if (picture.isNull() || picture.hasAlphaChannel())
+            BandedPainting::fill(painter, QRect(x, 0, width, whole.height()) & whole,
+                                 style_->backgroundColor);
         if (picture.isNull())
             requestImage(url);
         else

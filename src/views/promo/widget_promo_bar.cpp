@@ -22,8 +22,8 @@
 
 namespace {
 
-// The shortest time on the turn's clock between two drawn frames of a turn.
-constexpr int kFilmFrameMs = 30;
+// The shortest time on the turn's clock between two drawn frames of a turn: 30 frames a second.
+constexpr int kTurnFrameMs = 30;
 
 constexpr int kDishesPerPage = 4;
 // The endless view starts this many rounds in, so the guest can swipe backwards too.
@@ -158,11 +158,12 @@ WidgetPromoBar::WidgetPromoBar(QWidget* parent)
     , pager_(EndlessPager::Hooks{
                  .count = [this] { return itemCount(); },
                  .swipeable = [this] { return isSwipeable(); },
-                 .active = [this] { return isVisible(); },
+                 .active = [this] { return isVisible() && !veiled_; },
                  .pageWidth = [this] { return pages_->width(); },
                  .moved = [this] { pageMoved(); },
                  // A single page cannot move.
                  .pinSingleItem = true,
+                 .animationFrameMs = kTurnFrameMs,
              },
              EndlessPager::Durations{&advanceMs, &animationMs, &settleMs}) {
     pages_ = new PromoBarPageView(this);
@@ -178,6 +179,16 @@ WidgetPromoBar::WidgetPromoBar(QWidget* parent)
 
 WidgetPromoBar::~WidgetPromoBar() {
     pager_.halt();
+}
+
+void WidgetPromoBar::setVeiled(bool veiled) {
+    if (veiled == veiled_)
+        return;
+    veiled_ = veiled;
+    if (veiled)
+        pager_.timer().stop();
+    else
+        pager_.restartAdvance();
 }
 
 QWidget* WidgetPromoBar::pageView() const {
@@ -428,14 +439,5 @@ void WidgetPromoBar::preload() {
 
 void WidgetPromoBar::pageMoved() {
     currentIndex_ = indexForPage(pager_.page(), itemCount());
-    // A turn is drawn at 30 frames a second, not at every 60 Hz tick of the animation clock: the
-    // bar moves as smoothly to the eye at half the repaints (under the payment card each one also
-    // repaints the card and its veil). The turn's last place comes when the animation stops.
-    const QAbstractAnimation& animation = pager_.animation();
-    const bool turning = animation.state() == QAbstractAnimation::Running;
-    if (turning && lastFilmFrameMs_ >= 0 && animation.currentTime() >= lastFilmFrameMs_ &&
-        animation.currentTime() - lastFilmFrameMs_ < kFilmFrameMs)
-        return;
-    lastFilmFrameMs_ = turning ? animation.currentTime() : -1;
     placePages();
 }

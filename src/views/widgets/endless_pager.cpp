@@ -28,6 +28,26 @@ EndlessPager::EndlessPager(Hooks hooks, Durations durations, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, [this] { advance(); });
     connect(&animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setPosition(value.toDouble()); });
+    // However the animation stopped, the view hears of the place it stopped at.
+    connect(&animation_, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
+        if (state != QAbstractAnimation::Stopped || lastFrameMs_ < 0)
+            return;
+        lastFrameMs_ = -1;
+        if (hooks_.moved)
+            hooks_.moved();
+    });
+}
+
+bool EndlessPager::frameDue() {
+    if (hooks_.animationFrameMs <= 0 || animation_.state() != QAbstractAnimation::Running) {
+        lastFrameMs_ = -1;
+        return true;
+    }
+    const int now = animation_.currentTime();
+    if (lastFrameMs_ >= 0 && now >= lastFrameMs_ && now - lastFrameMs_ < hooks_.animationFrameMs)
+        return false;
+    lastFrameMs_ = now;
+    return true;
 }
 
 EndlessPager::~EndlessPager() {
@@ -78,7 +98,7 @@ void EndlessPager::setPosition(double page) {
         shownPage_ = shown;
         restartAdvance();
     }
-    if (hooks_.moved)
+    if (hooks_.moved && frameDue())
         hooks_.moved();
 }
 

@@ -28,6 +28,10 @@ public:
         std::function<void()> moved;
         // Whether a single item stays at page 0 (otherwise it moves on like any other).
         bool pinSingleItem = false;
+        // The shortest time on an animation's clock between two calls of `moved` while it runs (0:
+        // every tick). A full-screen view turns as smoothly to the eye at 30 frames a second as at
+        // the clock's 60 and repaints half as often; the animation's last place always comes.
+        int animationFrameMs = 0;
     };
     // The durations are read at each use, so that the owners' settings take effect at once.
     struct Durations {
@@ -74,6 +78,8 @@ public:
 
 private:
     void setPosition(double page);
+    // Whether this change of the position is told to the view (see Hooks::animationFrameMs).
+    bool frameDue();
 
     Hooks hooks_;
     Durations durations_;
@@ -81,6 +87,7 @@ private:
     QVariantAnimation animation_;
 
     double page_ = 0;
+    int lastFrameMs_ = -1; // the running animation's time at its last reported place
     // The page counted as shown, by the same rounding as the index but without modulo.
     int shownPage_ = 0;
 

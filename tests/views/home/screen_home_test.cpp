@@ -14,6 +14,7 @@
 #include "views/order/widget_order.h"
 #include "views/order/widget_order_loyalty.h"
 #include "views/order/widget_order_summary.h"
+#include "views/promo/widget_promo_bar.h"
 #include "views/widgets/widget_animated_counter.h"
 
 #include <QImage>
@@ -30,6 +31,13 @@ protected:
     }
     void setContext(const char* json) {
         di<ServiceAppContext>()->setContext(AppContext::fromJson(JsonExact::parse(json)));
+    }
+
+    // The screen goes before the registry: its pictures still loading are told of the loader's end
+    // and look up services.
+    void TearDown() override {
+        root.reset();
+        AppFixture::TearDown();
     }
 
     std::unique_ptr<RootView> root;
@@ -106,6 +114,36 @@ TEST_F(ScreenHomeTest, PromotionBarOnlyWithPromotionsOrRecommendations) {
     di<ServiceAppContext>()->addFailedImageUrl("u");
     screen->redraw();
     EXPECT_FALSE(screen->isPromoBarShown());
+}
+
+// Under the payment card the promotion bar holds its page; it waits anew once the card is gone.
+TEST_F(ScreenHomeTest, PromotionBarHoldsItsPageUnderThePaymentCard) {
+    show();
+    const char* promotions =
+        R"("loyalty": {"promotions": [{"name": "A", "imageUrl": "http://127.0.0.1:9/a.png"},
+        {"name": "B", "imageUrl": "http://127.0.0.1:9/b.png"}]})";
+    const auto order = [&](const char* extra) {
+        return QStringLiteral(R"({"orderOpened": true, %1 "order": {%2}})")
+            .arg(extra, promotions)
+            .toStdString();
+    };
+    QTimer& advance = screen->promoBar()->autoAdvanceTimer();
+
+    setContext(order("").c_str());
+    ASSERT_TRUE(screen->isPromoBarShown());
+    EXPECT_TRUE(advance.isActive());
+
+    setContext(order(R"("currentIikoScreen": "OrderPayScreen",)").c_str());
+    ASSERT_TRUE(screen->isPaymentShown());
+    EXPECT_FALSE(advance.isActive());
+    const double page = screen->promoBar()->page();
+    screen->promoBar()->advance();
+    EXPECT_EQ(screen->promoBar()->page(), page) << "no turn under the card";
+
+    setContext(order("").c_str());
+    EXPECT_FALSE(screen->isPaymentShown());
+    EXPECT_TRUE(advance.isActive());
+    EXPECT_GT(advance.remainingTime(), advance.interval() - 500) << "the full wait begins again";
 }
 
 TEST_F(ScreenHomeTest, DoubleTapShowsServiceButtonsForAWhile) {

@@ -2,6 +2,7 @@
 // jump back, the restart of the wait on a page change, where a released swipe settles.
 #include "views/widgets/endless_pager.h"
 
+#include <QEasingCurve>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -10,7 +11,7 @@ namespace {
 
 // A pager over `count` items with moves taking no time, recording each position it reports.
 struct PagerRig {
-    explicit PagerRig(int itemCount, bool pinSingle = false)
+    explicit PagerRig(int itemCount, bool pinSingle = false, int animationFrameMs = 0)
         : count(itemCount) {
         pager = std::make_unique<EndlessPager>(EndlessPager::Hooks{
                                                    .count = [this] { return count; },
@@ -19,6 +20,7 @@ struct PagerRig {
                                                    .pageWidth = [] { return 400; },
                                                    .moved = [this] { moves.push_back(pager->page()); },
                                                    .pinSingleItem = pinSingle,
+                                                   .animationFrameMs = animationFrameMs,
                                                },
                                                EndlessPager::Durations{&advanceMs, &animationMs, &settleMs});
     }
@@ -154,4 +156,30 @@ TEST(EndlessPagerTest, PinnedSingleItemStaysOnTheFirstPage) {
         rig.pager->jumpToPage(3);
         EXPECT_EQ(rig.pager->page(), c.page) << c.count << " pinned " << c.pinned;
     }
+}
+
+// A running animation tells the view of its place at most once per frame time of the animation's
+// clock; a swipe is followed at every move; the place the animation stops at always comes.
+TEST(EndlessPagerTest, AnimationIsReportedAtTheFrameRateAndEndsInPlace) {
+    PagerRig rig(3, false, 30);
+    rig.pager->place(3);
+    rig.pager->animateToPage(4, 480, QEasingCurve::Linear);
+    rig.moves.clear();
+    int ticks = 0;
+    for (int time = 16; time < 480; time += 16, ++ticks)
+        rig.pager->animation().setCurrentTime(time);
+    EXPECT_GE(static_cast<int>(rig.moves.size()), ticks / 2 - 1);
+    EXPECT_LE(static_cast<int>(rig.moves.size()), ticks / 2 + 1);
+
+    rig.moves.clear();
+    rig.pager->animation().setCurrentTime(480); // the end: the animation stops
+    ASSERT_FALSE(rig.moves.empty());
+    EXPECT_EQ(rig.moves.back(), 4);
+    EXPECT_EQ(rig.pager->animation().state(), QAbstractAnimation::Stopped);
+
+    rig.moves.clear();
+    rig.pager->pressed(200);
+    rig.pager->dragged(190);
+    rig.pager->dragged(180);
+    EXPECT_EQ(rig.moves.size(), 2u) << "every move of a finger is followed";
 }
