@@ -30,20 +30,28 @@ mpz_class scaleFactor(int places) {
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        negative = text[pos++] == '-';
+    // An optional sign; true for a minus.
+    const auto readSign = [&] {
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            return text[pos++] == '-';
+        return false;
+    };
+    // A run of digits, possibly empty; answers where it starts.
+    const auto skipDigits = [&] {
+        const size_t start = pos;
+        while (pos < text.size() && isDigit(text[pos]))
+            ++pos;
+        return start;
+    };
 
-    const size_t intStart = pos;
-    while (pos < text.size() && isDigit(text[pos]))
-        ++pos;
+    const bool negative = readSign();
+    const size_t intStart = skipDigits();
     std::string digits(text.substr(intStart, pos - intStart));
 
     size_t fractionLength = 0;
     if (pos < text.size() && text[pos] == '.') {
-        const size_t fractionStart = ++pos;
-        while (pos < text.size() && isDigit(text[pos]))
-            ++pos;
+        ++pos;
+        const size_t fractionStart = skipDigits();
         fractionLength = pos - fractionStart;
         digits.append(text.substr(fractionStart, fractionLength));
     }
@@ -53,12 +61,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     long exponent = 0;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
         ++pos;
-        bool negativeExponent = false;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-            negativeExponent = text[pos++] == '-';
-        const size_t exponentStart = pos;
-        while (pos < text.size() && isDigit(text[pos]))
-            ++pos;
+        const bool negativeExponent = readSign();
+        const size_t exponentStart = skipDigits();
         if (pos == exponentStart)
             return std::nullopt;
         const auto [end, error] = std::from_chars(text.data() + exponentStart, text.data() + pos, exponent);

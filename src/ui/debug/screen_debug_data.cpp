@@ -115,12 +115,6 @@ std::optional<QString> ScreenDebugData::exportAndShare() {
 }
 
 void ScreenDebugData::closeScreen() {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* route = qobject_cast<NavigatorRoute*>(w)) {
-            route->close();
-            return;
-        }
-    }
-    // Not on the page stack: an own window.
-    QWidget::close();
+    // Off the page stack it is a window of its own.
+    closeRouteOf(this);
 }

@@ -279,12 +279,6 @@ void ScreenLogs::paintEvent(QPaintEvent*) {
 }
 
 void ScreenLogs::closeScreen() {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* route = qobject_cast<NavigatorRoute*>(w)) {
-            route->close();
-            return;
-        }
-    }
-    // Not on the page stack: an own window.
-    QWidget::close();
+    // Off the page stack it is a window of its own.
+    closeRouteOf(this);
 }

@@ -105,18 +105,12 @@ void ScreenLogsChips::mousePressEvent(QMouseEvent* event) {
     if (chip < 0)
         return;
     const QString name = filters_.filters().at(chip);
-    if (event->button() == Qt::RightButton) {
+    const auto longPress = [this, name] {
         if (onLongTap_)
             onLongTap_(name);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    pressedChip_ = chip;
-    press_.start(event->globalPosition().toPoint(), [this, name] {
-        if (onLongTap_)
-            onLongTap_(name);
-    });
+    };
+    if (press_.press(*event, longPress))
+        pressedChip_ = chip;
 }
 
 void ScreenLogsChips::mouseMoveEvent(QMouseEvent* event) {

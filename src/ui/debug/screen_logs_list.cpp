@@ -315,24 +315,25 @@ QRect ScreenLogsList::rowRect(const Item* item) const {
     return row ? toViewport(QRect(0, row->top, viewport()->width(), row->bottom - row->top)) : QRect();
 }
 
-QRect ScreenLogsList::dateRect(const Item* item) const {
+QRect ScreenLogsList::partRect(const Item* item, QRect Row::*part) const {
     const Row* row = rowOf(item);
-    return row ? toViewport(row->date) : QRect();
+    return row ? toViewport(row->*part) : QRect();
+}
+
+QRect ScreenLogsList::dateRect(const Item* item) const {
+    return partRect(item, &Row::date);
 }
 
 QRect ScreenLogsList::bodyRect(const Item* item) const {
-    const Row* row = rowOf(item);
-    return row ? toViewport(row->body) : QRect();
+    return partRect(item, &Row::body);
 }
 
 QRect ScreenLogsList::copyButtonRect(const Item* item) const {
-    const Row* row = rowOf(item);
-    return row ? toViewport(row->copy) : QRect();
+    return partRect(item, &Row::copy);
 }
 
 QRect ScreenLogsList::shareButtonRect(const Item* item) const {
-    const Row* row = rowOf(item);
-    return row ? toViewport(row->share) : QRect();
+    return partRect(item, &Row::share);
 }
 
 WidgetDebugData* ScreenLogsList::details(const Item* item) const {
@@ -422,18 +423,12 @@ void ScreenLogsList::mousePressEvent(QMouseEvent* event) {
     if (!row)
         return;
     ItemPtr item = row->item;
-    if (event->button() == Qt::RightButton) {
+    const auto longPress = [this, item] {
         if (onCopy_)
             onCopy_(item);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    pressedItem_ = item;
-    press_.start(event->globalPosition().toPoint(), [this, item] {
-        if (onCopy_)
-            onCopy_(item);
-    });
+    };
+    if (press_.press(*event, longPress))
+        pressedItem_ = item;
 }
 
 void ScreenLogsList::mouseMoveEvent(QMouseEvent* event) {

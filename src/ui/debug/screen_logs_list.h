@@ -78,6 +78,8 @@ private:
     const Row* rowOf(const ScreenLogsItems::Item* item) const;
     const Row* rowAt(QPoint viewportPos) const;
     QRect toViewport(const QRect& content) const;
+    // One part of the item's row in viewport coordinates; empty when the item has no row.
+    QRect partRect(const ScreenLogsItems::Item* item, QRect Row::*part) const;
 
     ScreenLogsStyle style_;
     std::vector<ItemPtr> items_;

@@ -3,6 +3,7 @@
 #include "support/app/service_registry.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QStyleHints>
 #include <chrono>
 
@@ -18,6 +19,17 @@ void ScreenLogsLongPress::start(QPoint globalPos, std::function<void()> onLongPr
         spent_ = true;
         onLongPress();
     });
+}
+
+bool ScreenLogsLongPress::press(const QMouseEvent& event, const std::function<void()>& onLongPress) {
+    if (event.button() == Qt::RightButton) {
+        onLongPress();
+        return false;
+    }
+    if (event.button() != Qt::LeftButton)
+        return false;
+    start(event.globalPosition().toPoint(), onLongPress);
+    return true;
 }
 
 void ScreenLogsLongPress::move(QPoint globalPos) {

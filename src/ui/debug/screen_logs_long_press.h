@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QMouseEvent;
 class QObject;
 
 // Tells a tap from a long press and from a drag for one press of the mouse (or a finger). The
@@ -18,6 +19,9 @@ public:
 
     // A press at the point; onLongPress runs if it is held long enough without moving away.
     void start(QPoint globalPos, std::function<void()> onLongPress);
+    // A mouse press: the right button is a long press at once, the left one starts a press, any
+    // other is ignored. True when a press started.
+    bool press(const QMouseEvent& event, const std::function<void()>& onLongPress);
     // Moving further than a drag distance turns the press into neither tap nor long press.
     void move(QPoint globalPos);
     // Ends the press; true when it was a tap.

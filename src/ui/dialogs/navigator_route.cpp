@@ -41,3 +41,13 @@ bool NavigatorRoute::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
 }
+
+void closeRouteOf(QWidget* widget) {
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<NavigatorRoute*>(w)) {
+            route->close();
+            return;
+        }
+    }
+    widget->close();
+}

@@ -35,3 +35,7 @@ private:
 
     void finish(QVariant result);
 };
+
+// Closes the route the widget stands on; a widget on no route is a window of its own and closes
+// itself.
+void closeRouteOf(QWidget* widget);

@@ -20,9 +20,7 @@ WidgetAlertStyle WidgetAlertStyle::current() {
     WidgetAlertStyle style;
     style.titleStyle = sharedStyleMedium20();
     style.bodyStyle = sharedStyleSmall14();
-    style.textColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                                   [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-                                   [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.textColor = GeneralDialogStyle::current().textColor;
     style.errorColor = configSwitch([](const DesignConfigBasic& c) { return c.colorErrorFF1E1E; },
                                     [](const DesignConfigClassic& c) { return c.colorErrorD15555; },
                                     [](const DesignConfigModern& c) { return c.colorError7F0000; });
@@ -32,17 +30,6 @@ WidgetAlertStyle WidgetAlertStyle::current() {
 }
 
 namespace {
-
-QLabel* makeLabel(const QString& text, const TextStyle& style, const QColor& color, Qt::Alignment alignment,
-                  QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(style.toFont());
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    label->setAlignment(alignment);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString logged(const std::optional<QString>& text) {
     return text && !text->isEmpty() ? *text : QStringLiteral("null");
@@ -84,6 +71,14 @@ WidgetAlert* WidgetAlert::errorRetry(const QString& debugMessage, std::function<
     return new WidgetAlert(toString(AppTranslates::errorUnknown), std::move(options));
 }
 
+WidgetAlert* WidgetAlert::confirmation(QString title, QString message, QString acceptText) {
+    Options options;
+    options.message = std::move(message);
+    options.buttonText = std::move(acceptText);
+    options.secondaryButtonText = toUpperCaseIfDefault(AppTranslates::buttonCancel);
+    return new WidgetAlert(std::move(title), std::move(options));
+}
+
 QCoro::Task<AlertResult> WidgetAlert::show(QWidget* context, bool isCancelable) {
     const auto navigator = di<ToolsNavigator>();
     QWidget* host = navigator->hostFor(context);
@@ -113,24 +108,19 @@ WidgetGeneralDialog* WidgetAlert::open(QWidget* host, bool isCancelable) {
 
 void WidgetAlert::build() {
     // Rebuilt whole on a design change.
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const double pad = ext::w(30);
-    layout_->setContentsMargins(pad, pad, pad, pad);
-    layout_->setSpacing(0);
+    resetDialogLayout(layout_);
 
     const WidgetAlertStyle style = WidgetAlertStyle::current();
     const QColor textColor = style.textColor;
     const TextStyle& titleStyle = style.titleStyle;
     const TextStyle& bodyStyle = style.bodyStyle;
 
-    auto* title = makeLabel(ext::toUpperCaseIfDefault(title_), titleStyle, textColor, Qt::AlignCenter, this);
+    auto* title =
+        dialogLabel(ext::toUpperCaseIfDefault(title_), titleStyle, textColor, Qt::AlignCenter, this);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 8);
     if (options_.isError) {
-        auto* label = makeLabel(toString(AppTranslates::alertError), bodyStyle, style.errorColor,
-                                style.errorLabelUnderTitle ? Qt::AlignLeft : Qt::AlignHCenter, this);
+        auto* label = dialogLabel(toString(AppTranslates::alertError), bodyStyle, style.errorColor,
+                                  style.errorLabelUnderTitle ? Qt::AlignLeft : Qt::AlignHCenter, this);
         if (style.errorLabelUnderTitle) {
             layout_->addWidget(title);
             layout_->addSpacing(ext::h(10));
@@ -146,14 +136,14 @@ void WidgetAlert::build() {
 
     if (options_.message) {
         layout_->addSpacing(ext::h(10));
-        auto* message = makeLabel(*options_.message, bodyStyle, textColor, Qt::AlignCenter, this);
+        auto* message = dialogLabel(*options_.message, bodyStyle, textColor, Qt::AlignCenter, this);
         message->setFixedWidth(static_cast<int>(ext::w(300)));
         layout_->addWidget(message, 0, Qt::AlignHCenter);
     }
     if (!options_.debugMessage.isEmpty()) {
         layout_->addSpacing(ext::h(10));
-        layout_->addWidget(makeLabel(QStringLiteral("DEBUG:\n") + options_.debugMessage, bodyStyle,
-                                     QColor(Qt::red), Qt::AlignLeft, this));
+        layout_->addWidget(dialogLabel(QStringLiteral("DEBUG:\n") + options_.debugMessage, bodyStyle,
+                                       QColor(Qt::red), Qt::AlignLeft, this));
     }
 
     layout_->addSpacing(ext::h(30));

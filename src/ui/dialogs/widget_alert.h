@@ -65,6 +65,8 @@ public:
     // itself once `isOperational` says the link works.
     static WidgetAlert* errorRetry(const QString& debugMessage, std::function<void()> onButtonTap,
                                    std::function<bool()> isOperational = {});
+    // The confirmation alert: the message, the accept button and a "cancel" button under it.
+    static WidgetAlert* confirmation(QString title, QString message, QString acceptText);
 
     // Opens the alert in a dialog named "alert" and completes with how it ended.
     QCoro::Task<AlertResult> show(QWidget* context, bool isCancelable = true);

@@ -7,8 +7,10 @@
 #include "ui/designed/widget_app_icon.h"
 #include "ui/dialogs/tools_navigator.h"
 
+#include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -95,6 +97,9 @@ WidgetGeneralDialog::WidgetGeneralDialog(QWidget* host, QString name, bool isCan
 
 GeneralDialogStyle GeneralDialogStyle::current() {
     GeneralDialogStyle style;
+    style.textColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                                   [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
+                                   [](const DesignConfigModern& c) { return c.colorBasic202020; });
     style.barrierColor =
         configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
                      [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
@@ -103,6 +108,30 @@ GeneralDialogStyle GeneralDialogStyle::current() {
                                     [](const DesignConfigClassic& c) { return c.colorBasic080808; },
                                     [](const DesignConfigModern& c) { return c.colorBasicF0F0F0; });
     return style;
+}
+
+QString dialogLabelCss(const QColor& color) {
+    return QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
+}
+
+void resetDialogLayout(QBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const double pad = ext::w(30);
+    layout->setContentsMargins(pad, pad, pad, pad);
+    layout->setSpacing(0);
+}
+
+QLabel* dialogLabel(const QString& text, const TextStyle& style, const QColor& color, Qt::Alignment alignment,
+                    QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(style.toFont());
+    label->setStyleSheet(dialogLabelCss(color));
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    return label;
 }
 
 void WidgetGeneralDialog::paintEvent(QPaintEvent*) {

@@ -4,20 +4,33 @@
 #include "ui/dialogs/navigator_route.h"
 
 #include <QColor>
+#include <Qt>
 
 #include <QCoroTask>
 #include <functional>
 
+class QBoxLayout;
+class QLabel;
 class QScrollArea;
+class TextStyle;
 class WidgetAppIcon;
 
 // The dialog frame's colours for the design in force.
 struct GeneralDialogStyle {
     QColor barrierColor; // the dimmed window behind the panel
     QColor panelColor;
+    QColor textColor; // the dialogs' texts on the panel
 
     static GeneralDialogStyle current();
 };
+
+// The style sheet of a dialog's text: its colour on a see-through ground.
+QString dialogLabelCss(const QColor& color);
+// Empties a dialog content's layout for a rebuild and gives it the dialogs' padding, no spacing.
+void resetDialogLayout(QBoxLayout* layout);
+// A word-wrapped dialog text in the style and colour.
+QLabel* dialogLabel(const QString& text, const TextStyle& style, const QColor& color, Qt::Alignment alignment,
+                    QWidget* parent);
 
 // The modal dialog frame: content in a rounded panel centred over a dimmed full-window barrier.
 // A cancelable dialog closes with true on a barrier or close-icon tap, and with no result on

@@ -131,18 +131,19 @@ ScreenDebug::ScreenDebug(QWidget* parent)
 QWidget* ScreenDebug::buildConfigSection(QWidget* parent) {
     auto* section = new DebugSection(QStringLiteral("Конфиг"), parent);
     auto* content = section->content();
-    presetLabel_ = infoLabel(section);
-    content->addWidget(presetLabel_);
-    presetRow_ = new DebugChoiceRow(presetChoices, section);
-    presetRow_->setOnChosen([this](int index) { onPresetChosen(choiceAt(presetChoices, index)); });
-    content->addWidget(presetRow_);
-    content->addSpacing(8);
-    themeLabel_ = infoLabel(section);
-    content->addWidget(themeLabel_);
-    themeRow_ = new DebugChoiceRow(themeChoices, section);
-    themeRow_->setOnChosen([this](int index) { onThemeChosen(choiceAt(themeChoices, index)); });
-    content->addWidget(themeRow_);
-    content->addSpacing(8);
+    // A forced choice: what is in force over a row of the choices, "Default" choosing none.
+    const auto addChoice = [&](QLabel*& label, DebugChoiceRow*& row, const QStringList& choices,
+                               void (ScreenDebug::*onChosen)(const std::optional<QString>&)) {
+        label = infoLabel(section);
+        content->addWidget(label);
+        row = new DebugChoiceRow(choices, section);
+        row->setOnChosen(
+            [this, choices, onChosen](int index) { (this->*onChosen)(choiceAt(choices, index)); });
+        content->addWidget(row);
+        content->addSpacing(8);
+    };
+    addChoice(presetLabel_, presetRow_, presetChoices, &ScreenDebug::onPresetChosen);
+    addChoice(themeLabel_, themeRow_, themeChoices, &ScreenDebug::onThemeChosen);
     useDefault_ = new DebugSwitch(QStringLiteral("Использовать стандартный конфиг"), section);
     useDefault_->setOnChanged([this](bool value) { onUseDefaultConfigChanged(value); });
     content->addWidget(useDefault_);

@@ -33,12 +33,12 @@ bool HomeDialogs::isInstalled(Kind kind) {
     return openers().contains(static_cast<int>(kind));
 }
 
-QCoro::Task<QVariant> HomeDialogs::open(Kind kind, QWidget* context, bool isCancelable) {
+QCoro::Task<DialogResult> HomeDialogs::open(Kind kind, QWidget* context, bool isCancelable) {
     // A copy: the opener may replace itself while its dialog is open.
     const Opener opener = openers().value(static_cast<int>(kind));
     if (!opener) {
         logW(QStringLiteral("Dialog [%1] is not available in this build").arg(kindName(kind)));
-        co_return QVariant();
+        co_return DialogResult::closed;
     }
     co_return co_await opener(context, isCancelable);
 }

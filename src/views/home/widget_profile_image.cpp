@@ -5,45 +5,15 @@
 #include "support/libs/logger/log.h"
 #include "support/tools/network_image_loader.h"
 #include "ui/designed/widget_app_icon.h"
+#include "views/widgets/rounded_clip_effect.h"
 
-#include <QGraphicsEffect>
 #include <QPainter>
-#include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QString kDefaultPlaceholder = QStringLiteral("assets/images/profile_male.svg");
-
-// Corner radius 999: a circle in a square box, a pill in any other.
-QPainterPath roundShape(const QRectF& box) {
-    const double radius = std::min(box.width(), box.height()) / 2;
-    QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
-    return path;
-}
-
-// Clips the view and everything on it to its round shape, with smooth edges.
-class RoundClipEffect : public QGraphicsEffect {
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-
-protected:
-    void draw(QPainter* painter) override {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
-            return;
-        QBrush brush(pixmap);
-        brush.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(brush);
-        painter->drawPath(roundShape(sourceBoundingRect(Qt::LogicalCoordinates)));
-        painter->restore();
-    }
-};
 
 QString clientImageUrl() {
     const AppContext* context = di<ServiceAppContext>()->context();
@@ -91,7 +61,9 @@ WidgetProfileImage::WidgetProfileImage(QSizeF size, double spacing, QWidget* par
     , spacing_(spacing)
     , placeholder_(new ProfilePlaceholderBox(style_, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setGraphicsEffect(new RoundClipEffect(this));
+    // Corner radius 999: a circle in a square box, a pill in any other.
+    setGraphicsEffect(new RoundedClipEffect(
+        [](const QRectF& box) { return std::min(box.width(), box.height()) / 2; }, this));
     resize(sizeHint());
 }
 

@@ -172,12 +172,8 @@ void WidgetOrder::paintEvent(QPaintEvent*) {
 QCoro::Task<> WidgetOrder::onTapSettings() {
     QPointer<WidgetOrder> self(this);
     if (!di<ServiceTerminals>()->getSettingsPin().isEmpty()) {
-        const QVariant answer = co_await HomeDialogs::open(HomeDialogs::Kind::settingsPin, this);
-        // Only the dialog's own "true" counts: closing it by a tap beside answers the boolean true,
-        // which must not open the settings.
-        const bool confirmed =
-            answer.typeId() == QMetaType::QString && answer.toString() == QStringLiteral("true");
-        if (!self || !self->isVisible() || !confirmed)
+        const DialogResult pin = co_await HomeDialogs::open(HomeDialogs::Kind::settingsPin, this);
+        if (!self || !self->isVisible() || pin != DialogResult::accepted)
             co_return;
     }
     if (!di<ServicePayloads>()->data())

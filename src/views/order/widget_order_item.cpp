@@ -190,7 +190,7 @@ double WidgetOrderItem::numbersWidth(const QString& quantity, const QString& amo
                                      double cellMinWidth) const {
     double needed = qMax(cellMinWidth, texts_->width(font, amount)) + ext::w(10);
     if (!quantity.isEmpty())
-        needed += texts_->width(font, quantity) + ext::w(10);
+        needed += texts_->width(font, quantity) + ext::w(kQuantityGap);
     return needed;
 }
 
@@ -199,7 +199,7 @@ double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QStr
                                              const QFont& font, const QColor& color, double cellMinWidth) {
     const double lineHeight = texts_->lineHeight(font);
     const double quantityNatural = quantity.isEmpty() ? 0 : texts_->width(font, quantity);
-    const double quantitySpace = quantity.isEmpty() ? 0 : quantityNatural + ext::w(10);
+    const double quantitySpace = quantity.isEmpty() ? 0 : quantityNatural + ext::w(kQuantityGap);
     const double natural = texts_->width(font, amount);
     const double cellWidth = qMax(0.0, qMin(qMax(cellMinWidth, natural), width - quantitySpace));
     TextCutReport::check(QStringLiteral("WidgetOrderItem amount"), amount, natural, cellWidth);
@@ -208,10 +208,10 @@ double WidgetOrderItem::addQuantityAndAmount(const QString& quantity, const QStr
                          amountColor, font, nullptr});
     right -= cellWidth;
     if (!quantity.isEmpty()) {
-        const double quantityWidth = qMax(0.0, qMin(quantityNatural, right - ext::w(10) - x));
+        const double quantityWidth = qMax(0.0, qMin(quantityNatural, right - ext::w(kQuantityGap) - x));
         TextCutReport::check(QStringLiteral("WidgetOrderItem quantity"), quantity, quantityNatural,
                              quantityWidth);
-        right -= ext::w(10) + quantityWidth;
+        right -= ext::w(kQuantityGap) + quantityWidth;
         elements_.push_back({Element::Kind::quantity, QRectF(right, y, quantityWidth, lineHeight), quantity,
                              color, font, nullptr});
     }

@@ -77,6 +77,10 @@ public:
 
     WidgetOrderItem(OrderItem item, bool isFirst, bool isLast);
 
+    // Room between a quantity and its amount, in reference units: wide enough that "3" beside
+    // "567 000 ₽" cannot read as "3 567 000 ₽" (the thousands are grouped by a blank too).
+    static constexpr double kQuantityGap = 40;
+
     // Removes every bracketed part with the blanks around it, trims, and upper-cases when the
     // design asks: "Pizza [kitchen 2] Margherita" becomes "PizzaMargherita".
     static QString cleanName(const QString& name);

@@ -31,14 +31,23 @@ std::unique_ptr<PromoPainter> PromoPainter::current() {
 
 void PromoPainter::paintGround(QPainter&, const QRectF&) const {}
 
+QFontMetricsF PromoPainter::beginTags(QPainter& painter) const {
+    painter.setPen(Qt::NoPen);
+    painter.setFont(tags_.font);
+    return QFontMetricsF(tags_.font);
+}
+
+void PromoPainter::writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown) const {
+    painter.setPen(tags_.textColor);
+    painter.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
 // --- Basic ---------------------------------------------------------------------------------------
 
 PromoPainterBasic::PromoPainterBasic() {
     const auto& basic = di<ServiceZorvanDesign>()->basic();
-    tagFont_ = sharedStyleSmall12().toFont();
-    firstTagColor_ = basic.colorGeneralFF1E1E;
-    tagColor_ = basic.color101010;
-    tagTextColor_ = basic.colorBasicF8F8F8;
+    tags_ = {sharedStyleSmall12().toFont(), basic.colorGeneralFF1E1E, basic.color101010,
+             basic.colorBasicF8F8F8};
 }
 
 QRectF PromoPainterBasic::nameBox(const QSizeF& card, int, bool onlyPromotion, const WidgetPromoName&) const {
@@ -53,9 +62,7 @@ QList<QRectF> PromoPainterBasic::paintOverlay(QPainter& painter, const QSizeF& c
     const int count = static_cast<int>(tags.size());
     if (count == 0)
         return rects;
-    painter.setPen(Qt::NoPen);
-    const QFontMetricsF metrics(tagFont_);
-    painter.setFont(tagFont_);
+    const QFontMetricsF metrics = beginTags(painter);
     const double height = ext::h(20);
     const double pad = ext::w(5);
     double x = ext::w(20);
@@ -66,10 +73,9 @@ QList<QRectF> PromoPainterBasic::paintOverlay(QPainter& painter, const QSizeF& c
         const QRectF box(x, y, std::min(right - x, metrics.horizontalAdvance(shown) + 2 * pad), height);
         rects << box;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(i == 0 ? firstTagColor_ : tagColor_);
+        painter.setBrush(tagColor(i));
         painter.drawRoundedRect(box, 4, 4);
-        painter.setPen(tagTextColor_);
-        painter.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        writeTag(painter, box, pad, shown);
         x = box.right() + ext::w(5);
     }
     return rects;
@@ -81,10 +87,8 @@ PromoPainterClassic::PromoPainterClassic() {
     const auto& classic = di<ServiceZorvanDesign>()->classic();
     groundColor_ = classic.colorPlain000000;
     frameColor_ = classic.colorSecondary625225;
-    tagFont_ = sharedStyleSmall12().toFont();
-    firstTagColor_ = classic.colorGeneralD1B155;
-    tagColor_ = classic.colorBasic080808;
-    tagTextColor_ = bannerLabelTextColor().value_or(classic.colorBasicD8D8D8);
+    tags_ = {sharedStyleSmall12().toFont(), classic.colorGeneralD1B155, classic.colorBasic080808,
+             bannerLabelTextColor().value_or(classic.colorBasicD8D8D8)};
 }
 
 QRectF PromoPainterClassic::nameBox(const QSizeF& card, int tagCount, bool, const WidgetPromoName&) const {
@@ -114,9 +118,7 @@ QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF&
     const int count = static_cast<int>(tags.size());
     if (count == 0)
         return rects;
-    painter.setPen(Qt::NoPen);
-    const QFontMetricsF metrics(tagFont_);
-    painter.setFont(tagFont_);
+    const QFontMetricsF metrics = beginTags(painter);
     // The row ends 15 short of the padded right edge; the tags keep their order.
     const double left = ext::w(20);
     double right = W - ext::w(20) - 15;
@@ -133,9 +135,8 @@ QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF&
         const QRectF box(x, y, boxWidth, 20);
         const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, boxWidth - 10));
         rects << box;
-        painter.fillRect(box, i == 0 ? firstTagColor_ : tagColor_);
-        painter.setPen(tagTextColor_);
-        painter.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.fillRect(box, tagColor(i));
+        writeTag(painter, box, 5, shown);
         x += boxWidth;
     }
     return rects;
@@ -146,10 +147,8 @@ QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF&
 PromoPainterModern::PromoPainterModern() {
     const auto& modern = di<ServiceZorvanDesign>()->modern();
     frameColor_ = modern.colorBasicD0D0D0;
-    tagFont_ = sharedStyleSmall14().toFont();
-    firstTagColor_ = modern.colorGeneralFF6060;
-    tagColor_ = modern.colorSecondaryFFDC60;
-    tagTextColor_ = bannerLabelTextColor().value_or(modern.colorSecondaryFFDC60);
+    tags_ = {sharedStyleSmall14().toFont(), modern.colorGeneralFF6060, modern.colorSecondaryFFDC60,
+             bannerLabelTextColor().value_or(modern.colorSecondaryFFDC60)};
 }
 
 QString PromoPainterModern::tagText(const QString& tag) const {
@@ -190,12 +189,12 @@ QList<QRectF> PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& 
 
     QList<QRectF> rects;
     const int count = static_cast<int>(tags.size());
-    const QFontMetricsF metrics(tagFont_);
+    const QFontMetricsF metrics(tags_.font);
     const double maxWidth = std::max(0.0, W - 40);
     double y = nameBottom + 1 + 10;
     for (int i = 0; i < count; ++i) {
-        const QColor border = i == 0 ? firstTagColor_ : tagColor_;
-        const QColor text = i == 0 ? firstTagColor_ : tagTextColor_;
+        const QColor border = tagColor(i);
+        const QColor text = i == 0 ? tags_.firstColor : tags_.textColor;
         const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, maxWidth - 20));
         const double boxWidth = std::min(maxWidth, metrics.horizontalAdvance(shown) + 20);
         const QRectF box((W - boxWidth) / 2, y, boxWidth, kModernTagHeight);
@@ -203,7 +202,7 @@ QList<QRectF> PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& 
         painter.setPen(QPen(border, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(1, 1, -1, -1));
-        painter.setFont(tagFont_);
+        painter.setFont(tags_.font);
         painter.setPen(text);
         painter.drawText(QRectF(box.left() + 10, box.top() + 6, box.width() - 20, box.height() - 6),
                          Qt::AlignLeft | Qt::AlignTop, shown);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -37,6 +38,24 @@ public:
     // tag's box is drawn, in order.
     virtual QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
                                        double nameBottom) const = 0;
+
+protected:
+    // How the preset draws its tags; the first one stands out.
+    struct TagLook {
+        QFont font;
+        QColor firstColor;
+        QColor color;
+        QColor textColor;
+    };
+
+    // Readies the painter for a row of tags (their font, no pen) and answers the font's metrics.
+    QFontMetricsF beginTags(QPainter& painter) const;
+    // The ground of the tag at the index.
+    QColor tagColor(int index) const { return index == 0 ? tags_.firstColor : tags_.color; }
+    // Writes the tag in its box, `pad` in from either side, centred from top to bottom.
+    void writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown) const;
+
+    TagLook tags_;
 };
 
 class PromoPainterBasic : public PromoPainter {
@@ -46,12 +65,6 @@ public:
                    const WidgetPromoName& name) const override;
     QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
                                double nameBottom) const override;
-
-private:
-    QFont tagFont_;
-    QColor firstTagColor_;
-    QColor tagColor_;
-    QColor tagTextColor_;
 };
 
 class PromoPainterClassic : public PromoPainter {
@@ -67,10 +80,6 @@ public:
 private:
     QColor groundColor_;
     QColor frameColor_;
-    QFont tagFont_;
-    QColor firstTagColor_;
-    QColor tagColor_;
-    QColor tagTextColor_;
 };
 
 class PromoPainterModern : public PromoPainter {
@@ -86,8 +95,4 @@ public:
 
 private:
     QColor frameColor_;
-    QFont tagFont_;
-    QColor firstTagColor_;
-    QColor tagColor_;
-    QColor tagTextColor_;
 };

@@ -11,12 +11,11 @@
 #include "ui/designed/widget_dish_placeholder.h"
 #include "ui/designed/widget_shimmer_placeholder.h"
 #include "views/recommendation/dish_name_size_group.h"
+#include "views/widgets/rounded_clip_effect.h"
 #include "views/widgets/text_cut_report.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsEffect>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -29,36 +28,6 @@ constexpr double kLineHeight = 7.0 / 6.0;
 constexpr double kMinNameSize = 10;
 constexpr double kMaxNameSize = 40;
 constexpr double kDefaultCornerRadius = 15;
-
-// Clips the card and everything on it (photo, placeholders) to its rounded shape, smoothly.
-class RoundedCardEffect : public QGraphicsEffect {
-public:
-    RoundedCardEffect(std::function<double()> radius, QObject* parent)
-        : QGraphicsEffect(parent)
-        , radius_(std::move(radius)) {}
-
-protected:
-    void draw(QPainter* painter) override {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
-            return;
-        QBrush brush(pixmap);
-        brush.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
-        const double radius = radius_();
-        QPainterPath path;
-        path.addRoundedRect(sourceBoundingRect(Qt::LogicalCoordinates), radius, radius);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(brush);
-        painter->drawPath(path);
-        painter->restore();
-    }
-
-private:
-    std::function<double()> radius_;
-};
 
 // The dish name's look, also used by the basic weight text.
 TextStyle withNameVariations(TextStyle style) {
@@ -134,7 +103,8 @@ WidgetRecommendation::WidgetRecommendation(Recommendation recommendation, bool s
     , single_(single)
     , group_(std::move(group))
     , style_(RecommendationStyle::current()) {
-    setGraphicsEffect(new RoundedCardEffect([this] { return cornerRadius(); }, this));
+    // The card and everything on it (photo, placeholders) take its rounded shape.
+    setGraphicsEffect(new RoundedClipEffect([this](const QRectF&) { return cornerRadius(); }, this));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

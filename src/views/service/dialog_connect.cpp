@@ -23,9 +23,7 @@
 
 ConnectDialogStyle ConnectDialogStyle::current() {
     ConnectDialogStyle style;
-    style.textColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                                   [](const DesignConfigClassic& c) { return c.colorBasicF8F8F8; },
-                                   [](const DesignConfigModern& c) { return c.colorBasic202020; });
+    style.textColor = GeneralDialogStyle::current().textColor;
     style.hintColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
                                    [](const DesignConfigClassic& c) { return c.colorDark808080; },
                                    [](const DesignConfigModern& c) { return c.colorDark583030; });
@@ -37,16 +35,6 @@ ConnectDialogStyle ConnectDialogStyle::current() {
 }
 
 namespace {
-QLabel* makeLabel(const QString& text, const TextStyle& style, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(style.toFont());
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The first "%s" replaced; a text without one is shown unchanged.
 QString withFirst(QString text, const QString& value) {
     const qsizetype at = text.indexOf(QStringLiteral("%s"));
@@ -100,25 +88,19 @@ bool DialogConnect::isShownDialog() const {
 void DialogConnect::build() {
     // Rebuilt whole on a scale or design change; the typed code and its error survive.
     rebuilding_ = true;
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const double pad = ext::w(30);
-    layout_->setContentsMargins(pad, pad, pad, pad);
-    layout_->setSpacing(0);
+    resetDialogLayout(layout_);
     const int column = static_cast<int>(ext::w(300));
     const ConnectDialogStyle style = ConnectDialogStyle::current();
 
-    title_ = makeLabel(toUpperCaseIfDefault(AppTranslates::dialogConnectTitle), style.titleStyle,
-                       style.textColor, this);
+    title_ = dialogLabel(toUpperCaseIfDefault(AppTranslates::dialogConnectTitle), style.titleStyle,
+                         style.textColor, Qt::AlignCenter, this);
     title_->setFixedWidth(column);
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 8);
     layout_->addWidget(title_, 0, Qt::AlignHCenter);
 
     layout_->addSpacing(ext::h(10));
-    message_ =
-        makeLabel(toString(AppTranslates::dialogConnectMessage), style.messageStyle, style.textColor, this);
+    message_ = dialogLabel(toString(AppTranslates::dialogConnectMessage), style.messageStyle, style.textColor,
+                           Qt::AlignCenter, this);
     message_->setFixedWidth(column);
     layout_->addWidget(message_, 0, Qt::AlignHCenter);
 
@@ -193,12 +175,10 @@ QCoro::Task<> DialogConnect::handleCode(QString code) {
 
 QCoro::Task<> DialogConnect::onResponsePayload(RootPayload payload) {
     QPointer<DialogConnect> self(this);
-    WidgetAlert::Options options;
-    options.message = withFirst(toString(AppTranslates::connectConfirmMessage),
-                                payload.payload.terminalInfo.restaurant.name);
-    options.buttonText = toUpperCaseIfDefault(AppTranslates::connectConfirmAccept);
-    options.secondaryButtonText = toUpperCaseIfDefault(AppTranslates::buttonCancel);
-    auto* alert = new WidgetAlert(toUpperCaseIfDefault(AppTranslates::connectConfirmTitle), options);
+    auto* alert = WidgetAlert::confirmation(toUpperCaseIfDefault(AppTranslates::connectConfirmTitle),
+                                            withFirst(toString(AppTranslates::connectConfirmMessage),
+                                                      payload.payload.terminalInfo.restaurant.name),
+                                            toUpperCaseIfDefault(AppTranslates::connectConfirmAccept));
     const AlertResult answer = co_await alert->show(this);
     if (!self || !self->isShownDialog() || answer != AlertResult::pressed)
         co_return;

@@ -40,9 +40,6 @@ QColor colorOf(DialogSettingsPin::Segment segment, const PinDialogStyle& style) 
     return style.emptyColor;
 }
 
-QString labelCss(const QColor& color) {
-    return QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
-}
 } // namespace
 
 // The four dot cells with their underlines under the error label; the hidden field lies beneath
@@ -189,18 +186,15 @@ DialogSettingsPin::~DialogSettingsPin() {
         refocus_->cancel();
 }
 
-QCoro::Task<QVariant> DialogSettingsPin::show(QWidget* context, bool isCancelable) {
-    return WidgetGeneralDialog::show(
+QCoro::Task<DialogResult> DialogSettingsPin::show(QWidget* context, bool isCancelable) {
+    const QVariant closedWith = co_await WidgetGeneralDialog::show(
         context, [](QWidget* parent) -> QWidget* { return new DialogSettingsPin(parent); },
         QStringLiteral("settings_pin"), isCancelable);
-}
-
-QCoro::Task<QVariant> DialogSettingsPin::open(QWidget* context, bool isCancelable) {
-    const QVariant result = co_await show(context, isCancelable);
-    // A tap beside the panel closes with the boolean true, which reads as "true" too.
-    if (result.typeId() == QMetaType::QString && result.toString() == QLatin1String("true"))
-        co_return result;
-    co_return QVariant();
+    // The frame closes with values of its own (true on a tap beside the panel): only the value
+    // accept() leaves means the right PIN.
+    if (closedWith.metaType() == QMetaType::fromType<DialogResult>())
+        co_return closedWith.value<DialogResult>();
+    co_return DialogResult::closed;
 }
 
 void DialogSettingsPin::showEvent(QShowEvent* event) {
@@ -233,7 +227,7 @@ void DialogSettingsPin::onButtonTap() {
     codeInput_->clearFocus();
     const QString code = codeInput_->text();
     if (code.size() == codeLength && code == di<ServiceTerminals>()->getSettingsPin()) {
-        closeWith(QStringLiteral("true"));
+        accept();
         return;
     }
     errorText_ = toString(AppTranslates::settingsPinErrorCode);
@@ -267,10 +261,10 @@ void DialogSettingsPin::refocusAfter(ToolsClock::Duration delay) {
     });
 }
 
-void DialogSettingsPin::closeWith(const QVariant& result) {
+void DialogSettingsPin::accept() {
     for (QObject* node = parent(); node; node = node->parent()) {
         if (auto* route = qobject_cast<NavigatorRoute*>(node)) {
-            route->close(result);
+            route->close(QVariant::fromValue(DialogResult::accepted));
             return;
         }
     }
@@ -344,12 +338,12 @@ QColor DialogSettingsPin::errorColor() {
 void DialogSettingsPin::redraw() {
     style_ = PinDialogStyle::current();
     title_->setFont(style_.titleStyle.toFont());
-    title_->setStyleSheet(labelCss(style_.textColor));
+    title_->setStyleSheet(dialogLabelCss(style_.textColor));
     title_->setText(toUpperCaseIfDefault(AppTranslates::settingsPinTitle));
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 8);
 
     error_->setFont(style_.errorStyle.toFont());
-    error_->setStyleSheet(labelCss(style_.errorColor));
+    error_->setStyleSheet(dialogLabelCss(style_.errorColor));
     error_->setText(errorText_.value_or(QString()));
     error_->setGeometry(0, 0, entry_->sizeHint().width(), entry_->errorHeight());
     entry_->update();

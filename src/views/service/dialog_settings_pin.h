@@ -5,8 +5,9 @@
 #include "support/libs/mask_text_input_formatter/mask_text_input_formatter.h"
 #include "support/tools/tools_clock.h"
 
+#include "views/dialogs/dialog_result.h"
+
 #include <QCoroTask>
-#include <QVariant>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -29,8 +30,8 @@ struct PinDialogStyle {
 };
 
 // Guards the service dialogs against guests: four digits typed into a hidden field, drawn as four
-// dot cells over underlines, checked against the terminal's settings PIN. Closes with "true" only
-// for the right PIN. The typed digits are never shown and never logged.
+// dot cells over underlines, checked against the terminal's settings PIN. Is accepted only with
+// the right PIN. The typed digits are never shown and never logged.
 class DialogSettingsPin : public QWidget {
     Q_OBJECT
 public:
@@ -40,12 +41,9 @@ public:
     explicit DialogSettingsPin(QWidget* parent = nullptr);
     ~DialogSettingsPin() override;
 
-    // Opens the dialog (dismissible, named "settings_pin") and completes with its result: "true"
-    // after the right PIN; a dismissal gives anything but that text.
-    static QCoro::Task<QVariant> show(QWidget* context, bool isCancelable = true);
-    // show, narrowed to what the service dialogs may go on with: "true" after the right PIN and
-    // nothing otherwise (the home screen's opener).
-    static QCoro::Task<QVariant> open(QWidget* context, bool isCancelable = true);
+    // Opens the dialog (dismissible, named "settings_pin") and completes with how it ended:
+    // accepted after the right PIN, closed on every dismissal.
+    static QCoro::Task<DialogResult> show(QWidget* context, bool isCancelable = true);
 
     void onButtonTap();
     void onCodeFieldTap();
@@ -77,7 +75,7 @@ private:
 
     void onCodeChanged(const QString& text);
     void refocusAfter(ToolsClock::Duration delay);
-    void closeWith(const QVariant& result);
+    void accept();
     void redraw();
 
     QLabel* title_ = nullptr;

@@ -72,12 +72,11 @@ QCoro::Task<> DialogStatus::onButtonTap() {
     if (!root || !root->isVisible())
         co_return;
     const auto& data = di<ServicePayloads>()->data();
-    WidgetAlert::Options options;
-    options.message = withPlaceholders(toString(AppTranslates::disconnectMessage),
-                                       {data ? data->payload.terminalInfo.restaurant.name : QString()});
-    options.buttonText = toUpperCaseIfDefault(AppTranslates::disconnectAccept);
-    options.secondaryButtonText = toUpperCaseIfDefault(AppTranslates::buttonCancel);
-    auto* alert = new WidgetAlert(toUpperCaseIfDefault(AppTranslates::disconnectTitle), options);
+    auto* alert = WidgetAlert::confirmation(
+        toUpperCaseIfDefault(AppTranslates::disconnectTitle),
+        withPlaceholders(toString(AppTranslates::disconnectMessage),
+                         {data ? data->payload.terminalInfo.restaurant.name : QString()}),
+        toUpperCaseIfDefault(AppTranslates::disconnectAccept));
     const AlertResult answer = co_await alert->show(root);
     if (!root || !root->isVisible() || answer != AlertResult::pressed)
         co_return;

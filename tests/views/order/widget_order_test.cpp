@@ -22,6 +22,7 @@
 #include "views/widgets/text_cut_report.h"
 #include "views/widgets/widget_animated_counter.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 namespace {
@@ -171,6 +172,34 @@ TEST_F(WidgetOrderTest, PositionsLayOutTheirLinesAndModifiers) {
                 EXPECT_GE(element.rect.width(), 80);
         }
     }
+}
+
+// A quantity stands well apart from its amount, even beside the widest amount of the list: the gap
+// is several times the blank that groups the amount's thousands.
+TEST_F(WidgetOrderTest, QuantityStandsApartFromItsAmount) {
+    const OrderItemStyle style = OrderItemStyle::current();
+    WidgetOrderItem item(
+        itemFromJson(R"({"primary": {"name": "Стейк", "quantity": 3, "price": 189000, "cost": 567000}})"),
+        true, true);
+    item.layout(600, style, 0);
+    const WidgetOrderItem::Element* quantity = nullptr;
+    const WidgetOrderItem::Element* amount = nullptr;
+    for (const auto& element : item.elements()) {
+        if (element.kind == Kind::quantity)
+            quantity = &element;
+        if (element.kind == Kind::amount)
+            amount = &element;
+    }
+    ASSERT_TRUE(quantity && amount);
+    EXPECT_EQ(quantity->text, QStringLiteral("3"));
+    // The thousands are grouped by a no-break blank: "567 000 ₽".
+    const QChar grouping = amount->text.at(3);
+    ASSERT_TRUE(grouping.isSpace()) << amount->text.toStdString();
+    const QFontMetricsF metrics(amount->font);
+    const double textLeft = amount->rect.right() - metrics.horizontalAdvance(amount->text);
+    const double gap = textLeft - quantity->rect.right();
+    EXPECT_GE(gap, 3 * metrics.horizontalAdvance(grouping));
+    EXPECT_NEAR(gap, ext::w(WidgetOrderItem::kQuantityGap), 1.0);
 }
 
 TEST_F(WidgetOrderTest, GapsDependOnPlaceInListAndModifiers) {
@@ -483,20 +512,21 @@ TEST_F(WidgetOrderTest, ServiceButtonsShowOnRequest) {
 TEST_F(WidgetOrderTest, SettingsButtonAsksForThePinThenOpensPairingOrStatus) {
     ServiceRegistry::instance().registerSingleton<Config>(std::make_shared<Config>()); // no PIN set locally
     QStringList opened;
-    QVariant pinAnswer;
+    DialogResult pinAnswer = DialogResult::closed;
     bool connectCancelable = false;
-    HomeDialogs::install(HomeDialogs::Kind::settingsPin, [&](QWidget*, bool) -> QCoro::Task<QVariant> {
+    HomeDialogs::install(HomeDialogs::Kind::settingsPin, [&](QWidget*, bool) -> QCoro::Task<DialogResult> {
         opened << "pin";
         co_return pinAnswer;
     });
-    HomeDialogs::install(HomeDialogs::Kind::connect, [&](QWidget*, bool cancelable) -> QCoro::Task<QVariant> {
-        opened << "connect";
-        connectCancelable = cancelable;
-        co_return QVariant();
-    });
-    HomeDialogs::install(HomeDialogs::Kind::status, [&](QWidget*, bool) -> QCoro::Task<QVariant> {
+    HomeDialogs::install(HomeDialogs::Kind::connect,
+                         [&](QWidget*, bool cancelable) -> QCoro::Task<DialogResult> {
+                             opened << "connect";
+                             connectCancelable = cancelable;
+                             co_return DialogResult::closed;
+                         });
+    HomeDialogs::install(HomeDialogs::Kind::status, [&](QWidget*, bool) -> QCoro::Task<DialogResult> {
         opened << "status";
-        co_return QVariant();
+        co_return DialogResult::closed;
     });
 
     WidgetOrder panel;
@@ -508,7 +538,7 @@ TEST_F(WidgetOrderTest, SettingsButtonAsksForThePinThenOpensPairingOrStatus) {
     EXPECT_EQ(opened, QStringList({"connect"}));
     EXPECT_TRUE(connectCancelable);
 
-    // A PIN is set: nothing more unless the PIN dialog answers "true".
+    // A PIN is set: nothing more unless the PIN dialog is accepted.
     TerminalConfigData config;
     config.settingsPin = QStringLiteral("1234");
     ConnectResponse answer;
@@ -516,18 +546,18 @@ TEST_F(WidgetOrderTest, SettingsButtonAsksForThePinThenOpensPairingOrStatus) {
     di<ServiceTerminals>()->setData(answer);
     di<ServicePayloads>()->setData(RootPayload{});
     opened.clear();
-    pinAnswer = QVariant();
+    pinAnswer = DialogResult::closed;
     test::await(panel.onTapSettings());
     EXPECT_EQ(opened, QStringList({"pin"}));
 
-    // Closing the PIN dialog by a tap beside it answers the boolean true: not a PIN.
+    // Closing the PIN dialog by a tap beside it reaches the panel as closed: not a PIN.
     opened.clear();
-    pinAnswer = true;
+    pinAnswer = DialogResult::closed;
     test::await(panel.onTapSettings());
     EXPECT_EQ(opened, QStringList({"pin"}));
 
     opened.clear();
-    pinAnswer = QStringLiteral("true");
+    pinAnswer = DialogResult::accepted;
     test::await(panel.onTapSettings());
     EXPECT_EQ(opened, QStringList({"pin", "status"}));
 }

@@ -75,8 +75,8 @@ protected:
     }
     DialogSettingsPin* openPlain() { return track(DialogSettingsPin::show(window.get())); }
 
-    DialogSettingsPin* track(QCoro::Task<QVariant> opening) {
-        pending = std::make_shared<Pending<QVariant>>();
+    DialogSettingsPin* track(QCoro::Task<DialogResult> opening) {
+        pending = std::make_shared<Pending<DialogResult>>();
         task.emplace(keep(std::move(opening), pending));
         dialog = dynamic_cast<WidgetGeneralDialog*>(di<ToolsNavigator>()->top());
         if (!dialog)
@@ -99,7 +99,7 @@ protected:
     }
     bool closed() const { return pending && pending->result.has_value(); }
 
-    std::shared_ptr<Pending<QVariant>> pending;
+    std::shared_ptr<Pending<DialogResult>> pending;
     std::optional<QCoro::Task<>> task;
     QPointer<WidgetGeneralDialog> dialog;
 };
@@ -163,7 +163,7 @@ TEST_F(DialogSettingsPinTest, PasteKeepsTheFirstFourDigits) {
     EXPECT_EQ(pin->codeInput()->cursorPosition(), 4);
     accept(pin);
     ASSERT_TRUE(closed());
-    EXPECT_EQ(*pending->result, QVariant(QStringLiteral("true")));
+    EXPECT_EQ(*pending->result, DialogResult::accepted);
 }
 
 TEST_F(DialogSettingsPinTest, UnderlineFollowsTheTypedCount) {
@@ -237,7 +237,7 @@ TEST_F(DialogSettingsPinTest, WrongCodeShowsErrorUntilTheCodeIsEdited) {
     type(pin, QStringLiteral("1"));
     accept(pin);
     ASSERT_TRUE(closed());
-    EXPECT_EQ(*pending->result, QVariant(QStringLiteral("true")));
+    EXPECT_EQ(*pending->result, DialogResult::accepted);
 
     // The PIN and the typed digits are secrets: no log line carries them.
     const QStringList lines = logLines();
@@ -277,31 +277,30 @@ TEST_F(DialogSettingsPinTest, AnswersTrueOnlyForTheConfiguredPin) {
         accept(pin);
         EXPECT_EQ(closed(), c.passes);
         if (c.passes) {
-            EXPECT_EQ(*pending->result, QVariant(QStringLiteral("true")));
+            EXPECT_EQ(*pending->result, DialogResult::accepted);
         } else {
             EXPECT_EQ(pin->errorText(), toString(AppTranslates::settingsPinErrorCode));
             dialog->close();
             settle();
             ASSERT_TRUE(closed());
-            EXPECT_FALSE(pending->result->isValid());
+            EXPECT_EQ(*pending->result, DialogResult::closed);
         }
         settle();
     }
 }
 
-// Every way of dismissing: the dialog itself reports what its frame gives, but the home screen's
-// opener answers nothing, so no dismissal reads as the text "true".
+// Every way of dismissing, on the dialog itself and through the home screen's opener: the frame's
+// own true (a tap beside the panel, the close icon) never reads as an accepted PIN.
 TEST_F(DialogSettingsPinTest, DismissalNeverAnswersTrue) {
     enum class Way { barrier, closeIcon, escape };
     struct Case {
         const char* name;
         Way way;
-        QVariant shown;
     };
     const Case cases[] = {
-        {"tap beside the panel", Way::barrier, QVariant(true)},
-        {"close icon", Way::closeIcon, QVariant(true)},
-        {"escape", Way::escape, QVariant()},
+        {"tap beside the panel", Way::barrier},
+        {"close icon", Way::closeIcon},
+        {"escape", Way::escape},
     };
     setPins(QStringLiteral("4821"), QString());
     for (const bool fromHome : {false, true}) {
@@ -326,10 +325,7 @@ TEST_F(DialogSettingsPinTest, DismissalNeverAnswersTrue) {
             }
             settle();
             ASSERT_TRUE(closed());
-            if (fromHome)
-                EXPECT_FALSE(pending->result->isValid());
-            else
-                EXPECT_EQ(*pending->result, c.shown);
+            EXPECT_EQ(*pending->result, DialogResult::closed);
         }
     }
 }

@@ -178,30 +178,30 @@ void AmqpClient::onFailed(quint64 request, const AmqpError& error) {
     completion.fail(std::make_exception_ptr(error));
 }
 
-void AmqpClient::onDelivered(quint64 serial, int channel, const AmqpMessage& message) {
-    if (serial != liveSerial_)
-        return;
+std::pair<AmqpClient::Consumers::iterator, std::shared_ptr<AmqpConsumer>>
+AmqpClient::findConsumer(int channel, const QString& tag) {
     auto range = consumers_.equal_range(channel);
     for (auto it = range.first; it != range.second; ++it) {
         auto consumer = it->second.lock();
-        if (consumer && consumer->tag() == message.consumerTag) {
-            Q_EMIT consumer->messageReceived(message);
-            return;
-        }
+        if (consumer && consumer->tag() == tag)
+            return {it, std::move(consumer)};
     }
+    return {consumers_.end(), nullptr};
+}
+
+void AmqpClient::onDelivered(quint64 serial, int channel, const AmqpMessage& message) {
+    if (serial != liveSerial_)
+        return;
+    if (const auto found = findConsumer(channel, message.consumerTag); found.second)
+        Q_EMIT found.second->messageReceived(message);
 }
 
 void AmqpClient::onConsumerCancelled(quint64 serial, int channel, const QString& consumerTag) {
     if (serial != liveSerial_)
         return;
-    auto range = consumers_.equal_range(channel);
-    for (auto it = range.first; it != range.second; ++it) {
-        auto consumer = it->second.lock();
-        if (consumer && consumer->tag() == consumerTag) {
-            consumers_.erase(it);
-            consumer->end(std::nullopt);
-            return;
-        }
+    if (auto [it, consumer] = findConsumer(channel, consumerTag); consumer) {
+        consumers_.erase(it);
+        consumer->end(std::nullopt);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "app/services/amqp/amqp_error.h"
 #include "app/services/amqp/amqp_message.h"
 #include "app/services/amqp/amqp_settings.h"
-#include "app/services/amqp/amqp_worker.h"
+#include "app/services/amqp/amqp_connection_worker.h"
 #include "support/tools/completion.h"
 #include "support/tools/tools_clock.h"
 
@@ -62,6 +62,11 @@ private:
     void onChannelClosed(quint64 serial, int channel, const AmqpError& error);
     void onConnectionLost(quint64 serial, const AmqpError& error);
 
+    using Consumers = std::multimap<int, std::weak_ptr<AmqpConsumer>>;
+    // The live consumer with the tag on the channel and where it stands; none: a null consumer.
+    std::pair<Consumers::iterator, std::shared_ptr<AmqpConsumer>> findConsumer(int channel,
+                                                                               const QString& tag);
+
     AmqpSettings settings_;
     std::shared_ptr<ToolsClock> clock_;
     AmqpConnectionWorker* worker_ = nullptr;
@@ -78,7 +83,7 @@ private:
 
     int nextChannel_ = 1;
     std::map<int, std::weak_ptr<AmqpChannel>> channels_;
-    std::multimap<int, std::weak_ptr<AmqpConsumer>> consumers_;
+    Consumers consumers_;
 };
 
 // A channel of the client's current connection.

@@ -1,4 +1,4 @@
-#include "app/services/amqp/amqp_worker.h"
+#include "app/services/amqp/amqp_connection_worker.h"
 
 #include <QCoreApplication>
 #include <amqp_tcp_socket.h>

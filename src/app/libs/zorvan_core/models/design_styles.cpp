@@ -39,68 +39,49 @@ const std::vector<const char*>& ColorStyles::keys() {
     return list;
 }
 
-ColorStyles::ColorStyles()
-    : values_(keys().size()) {}
-
-std::optional<QColor> ColorStyles::get(std::string_view key) const {
-    const auto index = indexOf(keys(), key);
-    return index < 0 ? std::nullopt : values_[index];
-}
-
-void ColorStyles::set(std::string_view key, std::optional<QColor> color) {
-    if (const auto index = indexOf(keys(), key); index >= 0)
-        values_[index] = color;
-}
-
-ColorStyles ColorStyles::fromJson(const Json& json) {
-    const JsonReader in(json);
-    ColorStyles styles;
-    for (size_t i = 0; i < keys().size(); ++i)
-        if (in.has(keys()[i]))
-            styles.values_[i] = in.decode(keys()[i], ColorConverterNullable::fromJson);
-    return styles;
-}
-
-Json ColorStyles::toJson() const {
-    Json json = Json::object();
-    for (size_t i = 0; i < keys().size(); ++i)
-        if (values_[i])
-            json[keys()[i]] = ColorConverterNullable::toJson(*values_[i]);
-    return json;
-}
-
 const std::vector<const char*>& FontStyles::keys() {
     static const std::vector<const char*> list = {"small", "small_2", "medium", "name",
                                                   "basic", "big",     "title"};
     return list;
 }
 
-FontStyles::FontStyles()
-    : values_(keys().size()) {}
+template <class Derived, class Value, auto Read, auto Write>
+KeyedStyles<Derived, Value, Read, Write>::KeyedStyles()
+    : values_(Derived::keys().size()) {}
 
-std::optional<TextStyle> FontStyles::get(std::string_view key) const {
-    const auto index = indexOf(keys(), key);
+template <class Derived, class Value, auto Read, auto Write>
+std::optional<Value> KeyedStyles<Derived, Value, Read, Write>::get(std::string_view key) const {
+    const auto index = indexOf(Derived::keys(), key);
     return index < 0 ? std::nullopt : values_[index];
 }
 
-void FontStyles::set(std::string_view key, std::optional<TextStyle> style) {
-    if (const auto index = indexOf(keys(), key); index >= 0)
-        values_[index] = std::move(style);
+template <class Derived, class Value, auto Read, auto Write>
+void KeyedStyles<Derived, Value, Read, Write>::set(std::string_view key, std::optional<Value> value) {
+    if (const auto index = indexOf(Derived::keys(), key); index >= 0)
+        values_[index] = std::move(value);
 }
 
-FontStyles FontStyles::fromJson(const Json& json) {
+template <class Derived, class Value, auto Read, auto Write>
+Derived KeyedStyles<Derived, Value, Read, Write>::fromJson(const Json& json) {
     const JsonReader in(json);
-    FontStyles styles;
-    for (size_t i = 0; i < keys().size(); ++i)
-        if (in.has(keys()[i]))
-            styles.values_[i] = in.decode(keys()[i], TextStyleConverter::fromJson);
+    const auto& keys = Derived::keys();
+    Derived styles;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (in.has(keys[i]))
+            styles.values_[i] = in.decode(keys[i], Read);
     return styles;
 }
 
-Json FontStyles::toJson() const {
+template <class Derived, class Value, auto Read, auto Write>
+Json KeyedStyles<Derived, Value, Read, Write>::toJson() const {
+    const auto& keys = Derived::keys();
     Json json = Json::object();
-    for (size_t i = 0; i < keys().size(); ++i)
+    for (size_t i = 0; i < keys.size(); ++i)
         if (values_[i])
-            json[keys()[i]] = TextStyleConverter::toJson(*values_[i]);
+            json[keys[i]] = Write(*values_[i]);
     return json;
 }
+
+template class KeyedStyles<ColorStyles, QColor, ColorConverterNullable::fromJson,
+                           ColorConverterNullable::toJson>;
+template class KeyedStyles<FontStyles, TextStyle, TextStyleConverter::fromJson, TextStyleConverter::toJson>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/libs/zorvan_core/models/design_converters.h"
 #include "app/libs/zorvan_core/models/text_style.h"
 #include "support/models/json_serializable_model.h"
 
@@ -9,35 +10,32 @@
 #include <vector>
 
 // The brand's top-level overrides of the active preset: colours ("color_styles") and text styles
-// ("font_styles"). Every entry is optional and written only when present.
-class ColorStyles : public JsonSerializableModel {
+// ("font_styles"). Every entry is optional and written only when present. Both are the same table
+// of entries under the keys Derived::keys(), read and written one value at a time by Read and Write.
+template <class Derived, class Value, auto Read, auto Write>
+class KeyedStyles : public JsonSerializableModel {
 public:
-    static const std::vector<const char*>& keys();
+    KeyedStyles();
+    std::optional<Value> get(std::string_view key) const;
+    void set(std::string_view key, std::optional<Value> value);
 
-    ColorStyles();
-    std::optional<QColor> get(std::string_view key) const;
-    void set(std::string_view key, std::optional<QColor> color);
-
-    static ColorStyles fromJson(const nlohmann::ordered_json& json);
+    static Derived fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const override;
-    QString className() const override { return QStringLiteral("ColorStyles"); }
 
 private:
-    std::vector<std::optional<QColor>> values_;
+    std::vector<std::optional<Value>> values_;
 };
 
-class FontStyles : public JsonSerializableModel {
+class ColorStyles : public KeyedStyles<ColorStyles, QColor, ColorConverterNullable::fromJson,
+                                       ColorConverterNullable::toJson> {
 public:
     static const std::vector<const char*>& keys();
+    QString className() const override { return QStringLiteral("ColorStyles"); }
+};
 
-    FontStyles();
-    std::optional<TextStyle> get(std::string_view key) const;
-    void set(std::string_view key, std::optional<TextStyle> style);
-
-    static FontStyles fromJson(const nlohmann::ordered_json& json);
-    nlohmann::ordered_json toJson() const override;
+class FontStyles
+    : public KeyedStyles<FontStyles, TextStyle, TextStyleConverter::fromJson, TextStyleConverter::toJson> {
+public:
+    static const std::vector<const char*>& keys();
     QString className() const override { return QStringLiteral("FontStyles"); }
-
-private:
-    std::vector<std::optional<TextStyle>> values_;
 };
