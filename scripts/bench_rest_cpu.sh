@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rest benchmark: the CPU the display uses while nothing on it changes. For every example context
 # and every design preset it starts the preview in window mode (offscreen, 1920x1080), lets it
-# settle, then reads the process's CPU time (utime + stime from /proc/PID/stat) over a window and
+# settle, then reads the process's CPU time (the scheduler's count per thread) over a window and
 # prints it as a percentage of one core, and the worst of all (target <= 1 %). The idle slides
 # and the promotion bar turn every 6 s: that motion is counted too, and so is the payment card's
 # running progress indicator.
@@ -58,9 +58,11 @@ case "$answer" in
   *) echo "the picture server refused its rule: $answer" >&2; exit 1 ;;
 esac
 
-ticks_per_second=$(getconf CLK_TCK)
-# utime + stime of a process, in clock ticks (the fields after the parenthesised name).
-cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# Time on the CPU of all the process's threads, in nanoseconds, as the scheduler counts it
+# (/proc/PID/task/*/schedstat). utime and stime in /proc/PID/stat are sampled at the clock tick and
+# misjudge a process that wakes for a fraction of a millisecond 25 times a second, as the payment
+# card's indicator does, by half a percent either way.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d", sum}'; }
 now_ns() { date +%s%N; }
 
 declare -A results
@@ -79,16 +81,16 @@ for context in "${contexts[@]}"; do
       echo "the preview ended early for $name ($preset)" >&2
       exit 1
     fi
-    start_ticks=$(cpu_ticks "$preview")
+    start_cpu=$(cpu_ns "$preview")
     start_ns=$(now_ns)
     sleep "$window"
-    end_ticks=$(cpu_ticks "$preview")
+    end_cpu=$(cpu_ns "$preview")
     end_ns=$(now_ns)
     kill "$preview" 2>/dev/null || true
     wait "$preview" 2>/dev/null || true
     preview=""
-    percent=$(awk -v t=$((end_ticks - start_ticks)) -v hz="$ticks_per_second" -v ns=$((end_ns - start_ns)) \
-      'BEGIN {printf "%.2f", 100 * t / hz / (ns / 1e9)}')
+    percent=$(awk -v cpu=$((end_cpu - start_cpu)) -v ns=$((end_ns - start_ns)) \
+      'BEGIN {printf "%.2f", 100 * cpu / ns}')
     results["$name,$preset"]=$percent
     if awk -v a="$percent" -v b="$worst" 'BEGIN {exit !(a > b)}'; then
       worst=$percent

@@ -41,9 +41,10 @@ protected:
 private:
     void paintDots(QPainter& painter);
 
-    // Thirty frames a second: four dots make the same picture every quarter turn, so this is
-    // smooth to the eye at half the work of the animation clock's sixty.
-    static constexpr int kFrameMs = 33;
+    // Twenty frames a second: the dots step 18 degrees a frame and make the same picture every
+    // quarter turn, so the turn still reads as continuous, at a third of the work of the animation
+    // clock's sixty; the card it turns on is the only motion on the screen then.
+    static constexpr int kFrameMs = 50;
     QTimer frames_;
     QElapsedTimer clock_;
     QColor ground_;
