@@ -168,13 +168,6 @@ WidgetPromoBar::WidgetPromoBar(QWidget* parent)
              EndlessPager::Durations{&advanceMs, &animationMs, &settleMs}) {
     pages_ = new PromoBarPageView(this);
     indicator_ = new WidgetSliderIndicator(pages_);
-    // The last frame of a turn still comes while the animation runs: the live pages come back once
-    // it has stopped, however it stopped.
-    connect(&pager_.animation(), &QAbstractAnimation::stateChanged, this,
-            [this](QAbstractAnimation::State state) {
-                if (state == QAbstractAnimation::Stopped)
-                    placePages();
-            });
 }
 
 WidgetPromoBar::~WidgetPromoBar() {

@@ -28,9 +28,10 @@ EndlessPager::EndlessPager(Hooks hooks, Durations durations, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, [this] { advance(); });
     connect(&animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setPosition(value.toDouble()); });
-    // However the animation stopped, the view hears of the place it stopped at.
+    // However the animation stopped, the view hears of the place it stopped at: the last tick may
+    // have been skipped for the frame rate, and a view may show still pages differently.
     connect(&animation_, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
-        if (state != QAbstractAnimation::Stopped || lastFrameMs_ < 0)
+        if (state != QAbstractAnimation::Stopped)
             return;
         lastFrameMs_ = -1;
         if (hooks_.moved)
@@ -51,6 +52,8 @@ bool EndlessPager::frameDue() {
 }
 
 EndlessPager::~EndlessPager() {
+    // The view that owns the pager is going: stopping must not call back into it.
+    disconnect(&animation_, nullptr, this, nullptr);
     timer_.stop();
     animation_.stop();
 }

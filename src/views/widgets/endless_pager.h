@@ -24,7 +24,7 @@ public:
         std::function<bool()> active;
         // Width of a page in pixels, for drags.
         std::function<int()> pageWidth;
-        // After every change of the position.
+        // After every change of the position, and once more when an animation stops.
         std::function<void()> moved;
         // Whether a single item stays at page 0 (otherwise it moves on like any other).
         bool pinSingleItem = false;
