@@ -1,6 +1,7 @@
 #include "views/home/identity_card_style.h"
 
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 
 #include <algorithm>
 
@@ -17,6 +18,10 @@ IdentityCardStyle IdentityCardStyle::current() {
     style.highlightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
                                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
                                         [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
+    // The palette's accent is one colour for light and dark grounds alike; on the card it is
+    // lightened or deepened until it reads (a brand's own accent stays as the brand set it).
+    if (!di<ServiceZorvanDesign>()->isBrandColor("general"))
+        style.highlightColor = ColorContrast::shiftedToRead(style.cardColor, style.highlightColor);
     style.labelStyle = sharedStyleSmall14();
     style.valueStyle = sharedStyleMedium20();
     style.loyaltyStyle = textSwitch([](const DesignConfigBasic& c) { return c.styleName40; },

@@ -20,6 +20,7 @@
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_client.h"
 #include "views/home/widget_idle.h"
+#include "views/home/widget_welcome.h"
 #include "views/order/dialog_payment.h"
 #include "views/order/widget_order.h"
 #include "views/promo/widget_promo_bar.h"
@@ -74,6 +75,7 @@ ScreenHome::ScreenHome(QWidget* parent)
     , client_(new WidgetClient(leftPanel_))
     , anonym_(new WidgetAnonym(leftPanel_))
     , promoBar_(new WidgetPromoBar(leftPanel_))
+    , welcome_(new WidgetWelcome(leftPanel_))
     , order_(new WidgetOrder(main_))
     , payment_(new DialogPayment(this))
     , debugOverlay_(ZorvanDebugOverlay::overlay(new QWidget, [this] { return ::DebugPayload(onDebugTap()); }))
@@ -178,6 +180,10 @@ void ScreenHome::redraw() {
     const bool hasRecommendations =
         context && context->order && !context->order->loyalty.recommendations.isEmpty();
     promoBar_->setVisible(!contexts->getPromotions().isEmpty() || hasRecommendations);
+    // Nothing else to show on the left: the brand welcomes the guest instead of a blank half.
+    const int cardWidth = leftPanel_->width() - 2 * qRound(ext::w(20));
+    const bool card = known ? client_->heightForWidth(cardWidth) > 0 : anonym_->heightForWidth(cardWidth) > 0;
+    welcome_->setVisible(!card && promoBar_->isHidden());
 
     const auto scale = di<ServiceDisplayScale>();
     logI(QStringLiteral("ScreenParams isWideScreen[%1] width[%2] height[%3]")
@@ -207,6 +213,8 @@ void ScreenHome::redraw() {
     order_->update();
     client_->update();
     anonym_->update();
+    if (!welcome_->isHidden())
+        welcome_->refresh();
     promoBar_->setItems(contexts->getPromotions(), context && context->order
                                                        ? context->order->loyalty.recommendations
                                                        : QList<Recommendation>());
@@ -245,7 +253,15 @@ void ScreenHome::layoutChildren() {
     client_->setGeometry(side, gap, panelWidth, loyaltyHeight);
     anonym_->setGeometry(side, gap, panelWidth, loyaltyHeight);
     const int promoTop = gap + loyaltyHeight + gap;
-    promoBar_->setGeometry(0, promoTop, leftWidth, qMax(0, area.height() - promoTop - gap));
+    const int promoRoom = qMax(0, area.height() - promoTop - gap);
+    promoBar_->setGeometry(0, promoTop, leftWidth, promoRoom);
+    // The bar's pages are squares standing on its bottom edge: a bar taller than its page (the
+    // square screen) would open a gap between the card and the dishes, so it is cut to the page
+    // and the height left over stays free below it.
+    const int pageSide = static_cast<int>(promoBar_->pageSide());
+    if (pageSide > 0 && pageSide < promoRoom)
+        promoBar_->setGeometry(0, promoTop, leftWidth, pageSide);
+    welcome_->setGeometry(side, gap, panelWidth, qMax(0, area.height() - 2 * gap));
 }
 
 bool ScreenHome::isPaymentShown() const {
@@ -256,6 +272,9 @@ bool ScreenHome::isClientPanelShown() const {
 }
 bool ScreenHome::isPromoBarShown() const {
     return mode_ == Mode::Main && !promoBar_->isHidden();
+}
+bool ScreenHome::isWelcomeShown() const {
+    return mode_ == Mode::Main && !welcome_->isHidden();
 }
 
 QPair<int, int> ScreenHome::panelWidths() const {

@@ -15,6 +15,7 @@ class ServiceDisplayScale;
 class WidgetIdle;
 class WidgetClient;
 class WidgetAnonym;
+class WidgetWelcome;
 class WidgetPromoBar;
 class WidgetOrder;
 class DialogPayment;
@@ -40,7 +41,12 @@ public:
     bool isPaymentShown() const;
     bool isClientPanelShown() const;
     bool isPromoBarShown() const;
+    // The brand's welcome, in a left panel that would otherwise be empty.
+    bool isWelcomeShown() const;
     WidgetPromoBar* promoBar() const { return promoBar_; }
+    WidgetWelcome* welcome() const { return welcome_; }
+    WidgetClient* client() const { return client_; }
+    WidgetAnonym* anonym() const { return anonym_; }
     bool showServiceButtons() const { return showServiceButtons_; }
     // Left and right panel widths in pixels, as laid out last.
     QPair<int, int> panelWidths() const;
@@ -103,6 +109,7 @@ private:
     WidgetClient* client_;
     WidgetAnonym* anonym_;
     WidgetPromoBar* promoBar_;
+    WidgetWelcome* welcome_;
     WidgetOrder* order_;
     DialogPayment* payment_;
     DebugOverlay* debugOverlay_;

@@ -4,6 +4,7 @@
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
 #include "views/widgets/text_cut_report.h"
+#include "views/widgets/text_floor.h"
 #include "views/widgets/widget_barcode.h"
 
 #include <QPainter>
@@ -38,23 +39,41 @@ void paintCard(QPainter& painter, const QRectF& card, const IdentityCardStyle& s
 
 namespace {
 
-// Below this a text is no longer read from a step away; a smaller style keeps its own size. Only a
-// text that fits at no readable size goes smaller still, down to the last resort.
-constexpr double kMinimumSize = 10;
+// Below the reading floor a text is no longer read from a step away (a condensed face loses the
+// tail of its Q first); a smaller style keeps its own size. Only a text that fits at no readable
+// size goes smaller still, down to the last resort.
 constexpr double kLastResortSize = 4;
 
-// The size under a cap: the largest texts give way first, until all are as small as the cap.
-double sizeAt(const TextStyle& style, double cap, double floor) {
-    const double size = style.size.value_or(14);
-    return std::max(std::min(size, floor), std::min(size, cap));
-}
-
-// How the paragraphs are set: the size cap, and whether words may break anywhere.
+// How the paragraphs are set: the size cap, whether the reading floor holds, and whether words
+// may break anywhere.
 struct Setting {
     double cap = 0;
-    double floor = kMinimumSize;
+    bool readable = true;
     bool anywhere = false;
 };
+
+double readingFloor(const TextStyle& style) {
+    return TextFloor::pixelSize(style.toFont());
+}
+
+// A face condensed to half its width keeps a Q's tail and the gaps between strokes only while its
+// capitals are large; nearer the floor it is widened to where letters stay apart.
+constexpr int kSmallTextStretch = 80;
+
+QFont fontAt(const TextStyle& style, double size) {
+    QFont font = style.withSize(size).toFont();
+    if (font.stretch() > 0 && font.stretch() < kSmallTextStretch &&
+        TextFloor::capHeightOf(font) < 2 * TextFloor::capHeight())
+        font.setStretch(kSmallTextStretch);
+    return font;
+}
+
+// The size under a cap: the largest texts give way first, until all are as small as the cap.
+double sizeAt(const TextStyle& style, double cap, const Setting& setting) {
+    const double size = style.size.value_or(14);
+    const double floor = setting.readable ? readingFloor(style) : kLastResortSize;
+    return std::max(std::min(size, floor), std::min(size, cap));
+}
 
 struct Laid {
     std::vector<std::unique_ptr<QTextLayout>> layouts;
@@ -83,10 +102,14 @@ Laid layOut(const QList<Paragraph>& paragraphs, double gap, double width, const 
             continue;
         // A line break in a brand text is kept.
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        const double size = sizeAt(paragraph.style, setting.cap, setting.floor);
-        const QFont font = paragraph.style.withSize(size).toFont();
-        const double lineHeight =
+        const double size = sizeAt(paragraph.style, setting.cap, setting);
+        const QFont font = fontAt(paragraph.style, size);
+        // A tight display line height lets a small Q's tail run into the line below: small
+        // texts take at least their size.
+        const double styledLine =
             paragraph.style.height ? size * *paragraph.style.height : QFontMetricsF(font).lineSpacing();
+        const bool widened = font.stretch() != paragraph.style.withSize(size).toFont().stretch();
+        const double lineHeight = widened ? std::max(styledLine, size) : styledLine;
         auto layout = std::make_unique<QTextLayout>(text, font);
         QTextOption option(Qt::AlignHCenter);
         option.setWrapMode(setting.anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere
@@ -128,7 +151,8 @@ double largestSize(const QList<Paragraph>& paragraphs) {
 }
 
 QString cacheKey(const QList<Paragraph>& paragraphs, double gap, const QSizeF& box) {
-    QString key = QStringLiteral("%1|%2|%3").arg(gap).arg(box.width()).arg(box.height());
+    QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(gap).arg(box.width()).arg(box.height()).arg(TextFloor::capHeight());
     for (const Paragraph& paragraph : paragraphs) {
         key += QStringLiteral("|%1/%2/%3/%4/%5/%6/")
                    .arg(paragraph.style.fontFamily)
@@ -151,10 +175,13 @@ Setting fittedSetting(const QList<Paragraph>& paragraphs, double gap, const QSiz
     if (key == lastKey)
         return lastSetting;
     const double largest = largestSize(paragraphs);
+    double largestFloor = 0;
+    for (const Paragraph& paragraph : paragraphs)
+        largestFloor = std::max(largestFloor,
+                                std::min(paragraph.style.size.value_or(14), readingFloor(paragraph.style)));
     // Whole words at a readable size first; then a word too long for the line may break; then,
     // for a text far too long for the card, smaller than readable rather than cut.
-    const Setting attempts[] = {
-        {largest, kMinimumSize, false}, {largest, kMinimumSize, true}, {kMinimumSize, kLastResortSize, true}};
+    const Setting attempts[] = {{largest, true, false}, {largest, true, true}, {largestFloor, false, true}};
     Setting found = attempts[0];
     bool fitted = false;
     for (const Setting& attempt : attempts) {
@@ -166,8 +193,8 @@ Setting fittedSetting(const QList<Paragraph>& paragraphs, double gap, const QSiz
             }
             bool allAtFloor = true;
             for (const Paragraph& paragraph : paragraphs)
-                allAtFloor = allAtFloor && sizeAt(paragraph.style, setting.cap - 1, setting.floor) >=
-                                               sizeAt(paragraph.style, setting.cap, setting.floor);
+                allAtFloor = allAtFloor && sizeAt(paragraph.style, setting.cap - 1, setting) >=
+                                               sizeAt(paragraph.style, setting.cap, setting);
             if (allAtFloor)
                 break;
         }
@@ -183,6 +210,19 @@ Setting fittedSetting(const QList<Paragraph>& paragraphs, double gap, const QSiz
 
 double fittedCap(const QList<Paragraph>& paragraphs, double gap, const QSizeF& box) {
     return fittedSetting(paragraphs, gap, box).cap;
+}
+
+QList<QFont> fittedFonts(const QList<Paragraph>& paragraphs, double gap, const QSizeF& box) {
+    const Setting setting = fittedSetting(paragraphs, gap, box);
+    QList<QFont> fonts;
+    for (const Paragraph& paragraph : paragraphs) {
+        bool empty = true;
+        for (const Run& run : paragraph.runs)
+            empty = empty && run.text.isEmpty();
+        if (!empty)
+            fonts.append(fontAt(paragraph.style, sizeAt(paragraph.style, setting.cap, setting)));
+    }
+    return fonts;
 }
 
 double paintFitted(QPainter& painter, const QList<Paragraph>& paragraphs, double gap, const QRectF& box,
@@ -283,6 +323,10 @@ QRectF WidgetAnonym::textRect() const {
     if (!code.isEmpty())
         text.setRight(code.left() - ext::w(20));
     return text;
+}
+
+QList<QFont> WidgetAnonym::textFonts() const {
+    return IdentityCard::fittedFonts(paragraphs(), ext::h(20), textRect().size());
 }
 
 bool WidgetAnonym::isBarcodeShown() const {

@@ -5,6 +5,7 @@
 #include "views/home/identity_card_style.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -41,13 +42,16 @@ struct Paragraph {
 };
 
 // The paragraphs, wrapped at word boundaries and centred in `box`, `gap` apart. When they do not
-// fit, the largest are made smaller first, a pixel at a time, down to about 10 px; a text that
-// fits at no size is reported as cut. Answers the size cap used (the largest size when they fit
-// as styled).
+// fit, the largest are made smaller first, a pixel at a time, down to the reading floor; a word
+// too long for the line may then break; only a text that fits at no readable size goes smaller
+// still, and one that fits at no size is reported as cut. Answers the size cap used (the largest
+// size when they fit as styled).
 double paintFitted(QPainter& painter, const QList<Paragraph>& paragraphs, double gap, const QRectF& box,
                    const QString& where);
 // The size cap that paintFitted would use.
 double fittedCap(const QList<Paragraph>& paragraphs, double gap, const QSizeF& box);
+// The font of each non-empty paragraph as paintFitted would draw it.
+QList<QFont> fittedFonts(const QList<Paragraph>& paragraphs, double gap, const QSizeF& box);
 } // namespace IdentityCard
 
 // The identity card of an anonymous guest: the terminal's invitation texts, with the numbers in
@@ -74,6 +78,8 @@ public:
     QString qrData() const;
     // Where the texts go and where the code goes (empty without one), for the current size.
     QRectF textRect() const;
+    // The fonts the texts are drawn in now, greeting first.
+    QList<QFont> textFonts() const;
     QRectF barcodeRect() const;
     WidgetBarcode* barcode() const { return barcode_; }
     bool isBarcodeShown() const;

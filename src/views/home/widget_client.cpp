@@ -9,6 +9,7 @@
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_profile_image.h"
 #include "views/widgets/text_cut_report.h"
+#include "views/widgets/text_floor.h"
 
 #include <QPainter>
 #include <cmath>
@@ -41,6 +42,20 @@ void paintLine(QPainter& painter, const TextStyle& style, const QColor& color, c
                      metrics.elidedText(text, Qt::ElideRight, box.width()));
 }
 
+// The style made smaller, a pixel at a time down to the reading floor, until the text fits the
+// width; a text still too wide there is left to the ellipsis.
+TextStyle shrunkToFit(const TextStyle& style, const QString& text, double width) {
+    const double size = style.size.value_or(14);
+    const double floor = std::min(size, TextFloor::pixelSize(style.toFont()));
+    auto fits = [&](const TextStyle& candidate) {
+        return QFontMetricsF(candidate.toFont()).horizontalAdvance(text) <= width;
+    };
+    TextStyle fitted = style;
+    for (double next = std::round(size) - 1; next >= floor && !fits(fitted); next -= 1)
+        fitted = style.withSize(next);
+    return fitted;
+}
+
 } // namespace
 
 WidgetClient::WidgetClient(QWidget* parent)
@@ -58,6 +73,19 @@ bool WidgetClient::hasClient() const {
 QString WidgetClient::nameText() const {
     const Order* order = currentOrder();
     return order && order->client ? ext::toUpperCaseIfDefault(order->client->name) : QString();
+}
+
+TextStyle WidgetClient::nameStyle() const {
+    return shrunkToFit(style_.get().valueStyle, nameText(), layout().name.width());
+}
+
+QString WidgetClient::shownName() const {
+    const QFontMetricsF metrics(nameStyle().toFont());
+    return metrics.elidedText(nameText(), Qt::ElideRight, layout().name.width());
+}
+
+TextStyle WidgetClient::pointsStyle() const {
+    return shrunkToFit(style_.get().valueStyle, pointsText(), layout().points.width());
 }
 
 bool WidgetClient::isPointsShown() const {
@@ -196,26 +224,18 @@ void WidgetClient::paintEvent(QPaintEvent*) {
     const QColor& label = style.labelColor;
     paintLine(painter, style.labelStyle, label, toString(AppTranslates::profileGreeting), parts.greeting,
               Qt::AlignLeft, QStringLiteral("WidgetClient greeting"));
-    // The name may be long: it gives way with an ellipsis.
-    const QString name = nameText();
-    const QFont nameFont = style.valueStyle.toFont();
-    painter.setFont(nameFont);
+    // The name may be long: it is made smaller down to the reading floor, then gives way with an
+    // ellipsis.
+    painter.setFont(nameStyle().toFont());
     painter.setPen(text);
-    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, parts.name.width()));
+    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 
     if (!parts.points.isEmpty()) {
         paintLine(painter, style.labelStyle, label, toString(AppTranslates::pluralBonusZero),
                   parts.pointsLabel, Qt::AlignHCenter, QStringLiteral("WidgetClient points label"));
-        // A balance too long for its column is made smaller before it is cut.
-        TextStyle points = style.valueStyle;
-        const double needed = QFontMetricsF(points.toFont()).horizontalAdvance(pointsText());
-        if (needed > parts.points.width() && needed > 0) {
-            const double size = points.size.value_or(14);
-            points = points.withSize(
-                std::max(std::min(size, 10.0), std::floor(size * parts.points.width() / needed)));
-        }
-        paintLine(painter, points, text, pointsText(), parts.points, Qt::AlignHCenter,
+        // A balance too long for its column is made smaller, down to the reading floor, before it
+        // is cut.
+        paintLine(painter, pointsStyle(), text, pointsText(), parts.points, Qt::AlignHCenter,
                   QStringLiteral("WidgetClient points"));
     }
     if (!parts.lower.isEmpty())

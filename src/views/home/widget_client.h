@@ -23,6 +23,11 @@ public:
     // The card's content now, as shown.
     bool hasClient() const;
     QString nameText() const;
+    // The name as drawn: made smaller to fit, down to the reading floor, then cut with "…".
+    TextStyle nameStyle() const;
+    QString shownName() const;
+    // The balance's style: made smaller to fit its column, down to the reading floor.
+    TextStyle pointsStyle() const;
     bool isPointsShown() const;
     QString pointsText() const;
     // The recommendations header, else the greeting message; empty for none.

@@ -3,6 +3,7 @@
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
 #include "ui/designed/widget_app_divider.h"
@@ -71,7 +72,11 @@ QString withBreaks(const QString& text) {
 PaymentCardStyle PaymentCardStyle::current() {
     PaymentCardStyle style;
     style.backdropColor = configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
+                                       // The light palette's grey veil left the light card
+                                       // hardly apart from the screen: the veil darkens there.
                                        [](const DesignConfigClassic& c) {
+                                           if (isLight())
+                                               return QColor(0, 0, 0, 102);
                                            QColor color = c.colorSuperDark303030;
                                            color.setAlpha(204);
                                            return color;
@@ -81,8 +86,9 @@ PaymentCardStyle PaymentCardStyle::current() {
         [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
         [](const DesignConfigClassic& c) { return c.colorBasic080808; },
         [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
-    if (isDark())
-        style.cardOutlineColor = WidgetAppDivider::designColor();
+    // The card keeps its edge with a hairline in every theme: a dark card over the dark panel
+    // and a light one over the light page would otherwise melt into them.
+    style.cardOutlineColor = WidgetAppDivider::designColor();
     style.titleStyle = textSwitch(
         [](const DesignConfigBasic& c) {
             TextStyle title = c.styleName40.withColor(c.color101010);
@@ -109,6 +115,9 @@ PaymentCardStyle PaymentCardStyle::current() {
     style.bonusNumberColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
                                           [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
                                           [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
+    // The accent is lightened or deepened until it reads on the card, unless the brand chose it.
+    if (!di<ServiceZorvanDesign>()->isBrandColor("general"))
+        style.bonusNumberColor = ColorContrast::shiftedToRead(style.cardColor, style.bonusNumberColor);
     style.checkColor = configSwitch([](const DesignConfigBasic& c) { return c.colorSuccess42AF00; },
                                     [](const DesignConfigClassic& c) { return c.colorSuccess51CF5E; },
                                     [](const DesignConfigModern& c) { return c.colorSuccess027F00; });

@@ -29,7 +29,7 @@ struct PaymentCardStyle {
     QColor backdropColor; // translucent, over the main layout
     QColor cardColor;
     double cardRadius = 20;
-    // A dark card over a dark panel keeps its edge with a hairline in the divider colour.
+    // The card keeps its edge with a hairline in the divider colour.
     std::optional<QColor> cardOutlineColor;
     TextStyle titleStyle;
     TextStyle messageStyle;

@@ -110,6 +110,15 @@ void WidgetOrder::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+bool WidgetOrder::event(QEvent* event) {
+    // The summary or the tiles asked for another height (new fonts, a new scale, texts set after
+    // the last layout): the bottom of the panel is placed again, so that it stands the same
+    // whenever and in whatever order its parts were last changed.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutChildren();
+    return QWidget::event(event);
+}
+
 void WidgetOrder::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutChildren();

@@ -70,7 +70,8 @@ OrderItemStyle OrderItemStyle::current() {
                      [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
     style.amountZeroColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
                                          [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                                         [](const DesignConfigModern& c) { return c.colorDark583030; });
+                                         // Neutral on the dark panel: a rust zero reads as a warning.
+                                         [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
     style.dividerColor = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
                                       [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
                                       [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });

@@ -1,10 +1,16 @@
 #include "views/order/widget_order_list.h"
 
+#include "app/libs/extensions/extensions.h"
+
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtMath>
+#include <algorithm>
+#include <tuple>
 
 WidgetOrderList::WidgetOrderList(QWidget* parent)
     : QWidget(parent) {
@@ -95,26 +101,69 @@ void WidgetOrderList::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
-void WidgetOrderList::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
+double WidgetOrderList::topFadeHeight() const {
+    // Grows with the first pixels scrolled, so that the cue comes in smoothly.
+    return qMin(offset_, ext::h(40));
+}
+
+std::pair<size_t, size_t> WidgetOrderList::paintPositions(QPainter& painter, const QRect& area) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setClipRect(event->rect());
-    const double top = offset_ + event->rect().top();
-    const double bottom = offset_ + event->rect().bottom() + 1;
+    painter.setClipRect(area);
+    const double top = offset_ + area.top();
+    const double bottom = offset_ + area.bottom() + 1;
     // The first position that reaches into view; positions are in content order.
     auto first = std::upper_bound(tops_.begin(), tops_.end(), top);
-    size_t index = first == tops_.begin() ? 0 : size_t(first - tops_.begin()) - 1;
-    int painted = 0;
+    const size_t from = first == tops_.begin() ? 0 : size_t(first - tops_.begin()) - 1;
+    size_t index = from;
     for (; index < items_.size() && tops_[index] < bottom; ++index) {
         const double y = tops_[index] - offset_;
         if (index > 0)
             painter.fillRect(QRectF(0, y - style_.dividerThickness, width(), style_.dividerThickness),
                              style_.dividerColor);
         items_[index].paint(painter, QPointF(0, y));
-        ++painted;
     }
-    lastPaintedCount_ = painted;
+    return {from, index};
+}
+
+void WidgetOrderList::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    const double fade = topFadeHeight();
+    const QRect band = QRect(0, 0, width(), qCeil(fade)).intersected(dirty);
+    if (band.isEmpty()) {
+        const auto [from, to] = paintPositions(painter, dirty);
+        lastPaintedCount_ = int(to - from);
+        return;
+    }
+    // Positions lie above the view: the top edge fades the content into whatever lies beneath the
+    // list (the panel's ground). The band is painted into a layer whose opacity runs from none at
+    // the edge to full at the band's foot; the rest is painted as it is.
+    const QRect rest = dirty.intersected(QRect(0, band.bottom() + 1, width(), height()));
+    size_t from = items_.size();
+    size_t to = 0;
+    if (!rest.isEmpty())
+        std::tie(from, to) = paintPositions(painter, rest);
+    const double ratio = devicePixelRatioF();
+    QImage layer((QSizeF(band.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.translate(-band.topLeft());
+        const auto [bandFrom, bandTo] = paintPositions(layerPainter, band);
+        from = qMin(from, bandFrom);
+        to = qMax(to, bandTo);
+        layerPainter.setClipping(false);
+        layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient opacity(0, 0, 0, fade);
+        opacity.setColorAt(0, QColor(0, 0, 0, 0));
+        opacity.setColorAt(1, QColor(0, 0, 0, 255));
+        layerPainter.fillRect(band, opacity);
+    }
+    painter.setClipRect(band);
+    painter.drawImage(band.topLeft(), layer);
+    lastPaintedCount_ = to > from ? int(to - from) : 0;
 }
 
 void WidgetOrderList::wheelEvent(QWheelEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QVariantAnimation>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 // The scrolling list of positions with a divider between neighbours. Positions are laid out as
@@ -29,6 +30,9 @@ public:
     const std::vector<WidgetOrderItem>& items() const { return items_; }
     // Positions painted by the last paint (those in view).
     int lastPaintedCount() const { return lastPaintedCount_; }
+    // Height of the band at the top edge where the content fades into the ground, showing that
+    // positions lie above the view; none while the first position is in view.
+    double topFadeHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +45,8 @@ protected:
 
 private:
     void animateScrollTo(double offset);
+    // Paints the positions reaching into `area`; answers the range of their indices.
+    std::pair<size_t, size_t> paintPositions(QPainter& painter, const QRect& area) const;
 
     std::vector<WidgetOrderItem> items_;
     std::vector<double> tops_; // top of each position in the content

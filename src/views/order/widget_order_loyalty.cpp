@@ -32,16 +32,20 @@ QRectF tileContent(const QRectF& tile) {
 WidgetOrderLoyaltyStyle WidgetOrderLoyaltyStyle::current() {
     using Tile = WidgetOrderLoyaltyStyle::Tile;
     WidgetOrderLoyaltyStyle style;
+    // An active tile's text is dark on its bright ground in both themes, so that it reads.
     style.active = configSwitch(
         [](const DesignConfigBasic& c) {
-            return Tile{c.colorSecondaryFEC001, c.color101010};
+            return Tile{c.colorSecondaryFEC001, isDark() ? c.colorPlainFFFFFF : c.color101010};
         },
+        // On the light page the active tile is the gold one (a cream tile would vanish there).
         [](const DesignConfigClassic& c) {
-            return Tile{c.colorHintFFF1DC, c.colorDark808080};
+            return isLight() ? Tile{c.colorGeneralD1B155, c.colorPlain000000}
+                             : Tile{c.colorHintFFF1DC, c.colorBasic080808};
         },
         // The dark palette turns the maroon ground orange like its text: the tile goes light there.
         [](const DesignConfigModern& c) {
-            return Tile{isLight() ? c.colorDark583030 : c.colorBasic202020, c.colorSecondaryFFDC60};
+            return isLight() ? Tile{c.colorDark583030, c.colorSecondaryFFDC60}
+                             : Tile{c.colorBasic202020, c.colorDark583030};
         });
     style.bonusActive = style.active;
     if (const auto secondaryText = di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor)

@@ -49,11 +49,11 @@ WidgetOrderSummaryStyle WidgetOrderSummaryStyle::current() {
     style.highlightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
                                         [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
                                         [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
-    style.mutedColor = configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorDark606060; },
-        [](const DesignConfigClassic& c) { return c.colorDark808080; },
-        // The modern panel is dark in the light theme, where the dark muted colour would vanish.
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicD0D0D0 : c.colorDark583030; });
+    style.mutedColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                    [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                    // The modern panel is dark in both themes: its own dark colour would
+                                    // vanish on it, and the dark theme's rust would read as a warning.
+                                    [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
     return style;
 }
 
@@ -99,22 +99,25 @@ WidgetOrderSummary::WidgetOrderSummary(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The spaces around the dividers, in reference units; sized in pixels by applyDesign.
+    auto addSpace = [&](double units) {
+        auto* space = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->addSpacerItem(space);
+        spaces_.push_back({space, units});
+    };
     addLine(column, nameLabel_, orderSum_);
-    column->addSpacing(qRound(ext::h(9)));
+    addSpace(9);
     column->addWidget(new WidgetAppDivider({}, this));
-    column->addSpacing(qRound(ext::h(9)));
+    addSpace(9);
     addLine(column, discountLabel_, discount_);
-    column->addSpacing(qRound(ext::h(10)));
+    addSpace(10);
     column->addWidget(new WidgetAppDivider({}, this));
-    column->addSpacing(qRound(ext::h(10)));
+    addSpace(10);
     addLine(column, pointsLabel_, points_);
-    column->addSpacing(qRound(ext::h(9)));
+    addSpace(9);
     column->addWidget(new WidgetAppDivider({}, this));
-    column->addSpacing(qRound(ext::h(9)));
+    addSpace(9);
     addLine(column, totalLabel_, amountDue_);
-    for (QWidget* line : {static_cast<QWidget*>(nameLabel_), static_cast<QWidget*>(discountLabel_),
-                          static_cast<QWidget*>(pointsLabel_)})
-        line->setMinimumHeight(qRound(ext::h(20)));
     applyDesign();
 }
 
@@ -145,6 +148,13 @@ void WidgetOrderSummary::applyDesign() {
     discount_->setTextStyle(line.withColor(discountColor()));
     styleLabel(totalLabel_, style_.totalStyle, text);
     amountDue_->setTextStyle(style_.totalStyle.withColor(text));
+    // The panel may be built before the display's size is known: the spaces follow the scale in
+    // force, or the summary would stand taller or shorter depending on when it was built.
+    for (const Space& space : spaces_)
+        space.item->changeSize(0, qRound(ext::h(space.units)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    for (QLabel* label : {nameLabel_, discountLabel_, pointsLabel_})
+        label->setMinimumHeight(qRound(ext::h(20)));
+    layout()->invalidate();
 }
 
 QString WidgetOrderSummary::orderSumText() const {

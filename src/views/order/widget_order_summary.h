@@ -4,8 +4,10 @@
 #include "app/models/app_context.h"
 
 #include <QWidget>
+#include <vector>
 
 class QLabel;
+class QSpacerItem;
 class WidgetAnimatedCounter;
 
 // What the summary shows for one order, before any look is applied.
@@ -67,6 +69,12 @@ private:
     WidgetAnimatedCounter* discount_;
     QLabel* points_;
     WidgetAnimatedCounter* amountDue_;
+    // A space of the column and its height in reference units.
+    struct Space {
+        QSpacerItem* item;
+        double units;
+    };
+    std::vector<Space> spaces_;
     OrderSummaryLines lines_;
     WidgetOrderSummaryStyle style_;
 };

@@ -2,19 +2,27 @@
 
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "views/promo/widget_promo_name.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Modern: the picture's inset and the share of the card its dark tone covers.
 constexpr double kModernInset = 10;
 constexpr double kModernToneShare = 63.0 / 110.0;
 constexpr double kModernNameInset = 35;
+// A tag is 30 high, and never less than its text with 5 above and below: on larger screens the
+// text outgrew the box and ran into the next tag.
 constexpr double kModernTagHeight = 30;
+constexpr double kModernTagPad = 6;
+double modernTagHeight(const QFont& font) {
+    return std::max(kModernTagHeight, std::ceil(QFontMetricsF(font).height()) + 10);
+}
 
 std::optional<QColor> bannerLabelTextColor() {
     return di<ServiceZorvanDesign>()->designConfig().bannerLabelTextColor;
@@ -31,14 +39,22 @@ std::unique_ptr<PromoPainter> PromoPainter::current() {
 
 void PromoPainter::paintGround(QPainter&, const QRectF&) const {}
 
+QColor PromoPainter::tagTextOn(const QColor& ground, const QColor& designed, double needed) const {
+    // A brand's own label colour stays as the brand set it.
+    if (bannerLabelTextColor())
+        return designed;
+    return ColorContrast::readableOn(ground, {designed, QColor(Qt::black), QColor(Qt::white)}, needed);
+}
+
 QFontMetricsF PromoPainter::beginTags(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     painter.setFont(tags_.font);
     return QFontMetricsF(tags_.font);
 }
 
-void PromoPainter::writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown) const {
-    painter.setPen(tags_.textColor);
+void PromoPainter::writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown,
+                            const QColor& ground) const {
+    painter.setPen(tagTextOn(ground, tags_.textColor));
     painter.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
@@ -75,7 +91,7 @@ QList<QRectF> PromoPainterBasic::paintOverlay(QPainter& painter, const QSizeF& c
         painter.setPen(Qt::NoPen);
         painter.setBrush(tagColor(i));
         painter.drawRoundedRect(box, 4, 4);
-        writeTag(painter, box, pad, shown);
+        writeTag(painter, box, pad, shown, tagColor(i));
         x = box.right() + ext::w(5);
     }
     return rects;
@@ -136,7 +152,7 @@ QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF&
         const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, boxWidth - 10));
         rects << box;
         painter.fillRect(box, tagColor(i));
-        writeTag(painter, box, 5, shown);
+        writeTag(painter, box, 5, shown, tagColor(i));
         x += boxWidth;
     }
     return rects;
@@ -164,7 +180,7 @@ QRectF PromoPainterModern::nameBox(const QSizeF& card, int tagCount, bool,
                                    const WidgetPromoName& name) const {
     const double left = 20 + kModernNameInset;
     const double textWidth = std::max(1.0, card.width() - 2 * left);
-    const double tagsHeight = tagCount * kModernTagHeight;
+    const double tagsHeight = tagCount * modernTagHeight(tags_.font);
     const double room = std::max(1.0, card.height() - 30 - tagsHeight - 10 - 2 * kModernNameInset);
     const double textHeight = std::min(room, name.textHeight(QSizeF(textWidth, room)));
     return QRectF(left, kModernNameInset, textWidth, textHeight);
@@ -194,19 +210,24 @@ QList<QRectF> PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& 
     double y = nameBottom + 1 + 10;
     for (int i = 0; i < count; ++i) {
         const QColor border = tagColor(i);
-        const QColor text = i == 0 ? tags_.firstColor : tags_.textColor;
+        // Outlined tags stand on the card's dark tone over the picture; they need a wider margin
+        // than a flat ground gives, since the picture shows through.
+        const QColor text = tagTextOn(Qt::black, i == 0 ? tags_.firstColor : tags_.textColor, 7.0);
         const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, maxWidth - 20));
         const double boxWidth = std::min(maxWidth, metrics.horizontalAdvance(shown) + 20);
-        const QRectF box((W - boxWidth) / 2, y, boxWidth, kModernTagHeight);
+        const QRectF box((W - boxWidth) / 2, y, boxWidth, modernTagHeight(tags_.font));
         rects << box;
+        // Below a long name the tags reach past the dark tone onto the picture: each stands on a
+        // veil of the tone's colour so that its text reads on any picture.
         painter.setPen(QPen(border, 2));
-        painter.setBrush(Qt::NoBrush);
+        painter.setBrush(QColor(0, 0, 0, 200));
         painter.drawRect(box.adjusted(1, 1, -1, -1));
         painter.setFont(tags_.font);
         painter.setPen(text);
-        painter.drawText(QRectF(box.left() + 10, box.top() + 6, box.width() - 20, box.height() - 6),
+        painter.drawText(QRectF(box.left() + 10, box.top() + kModernTagPad, box.width() - 20,
+                                box.height() - kModernTagPad),
                          Qt::AlignLeft | Qt::AlignTop, shown);
-        y += kModernTagHeight;
+        y += box.height();
     }
     return rects;
 }

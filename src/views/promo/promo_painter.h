@@ -52,8 +52,12 @@ protected:
     QFontMetricsF beginTags(QPainter& painter) const;
     // The ground of the tag at the index.
     QColor tagColor(int index) const { return index == 0 ? tags_.firstColor : tags_.color; }
-    // Writes the tag in its box, `pad` in from either side, centred from top to bottom.
-    void writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown) const;
+    // Writes the tag in its box, `pad` in from either side, centred from top to bottom, in the
+    // tag text colour or, where that would not read on the tag's ground, black or white.
+    void writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown,
+                  const QColor& ground) const;
+    // The designed colour where it reads on the ground by `needed`, else black or white.
+    QColor tagTextOn(const QColor& ground, const QColor& designed, double needed = 4.5) const;
 
     TagLook tags_;
 };

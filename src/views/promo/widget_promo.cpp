@@ -115,6 +115,7 @@ void WidgetPromo::showStub() {
         stub_->setGeometry(pictureLayer_->rect());
         stub_->show();
     }
+    placeNameGround();
 }
 
 void WidgetPromo::pictureArrived(const QImage& image) {
@@ -124,6 +125,7 @@ void WidgetPromo::pictureArrived(const QImage& image) {
     if (shimmer_)
         delete shimmer_.data();
     pictureLayer_->update();
+    placeNameGround();
 }
 
 void WidgetPromo::loadFailed(const QString& error) {
@@ -169,6 +171,19 @@ void WidgetPromo::relayout() {
     name_->setGeometry(nameBox.toRect().normalized());
     name_->setVisible(nameBox.width() > 0 && nameBox.height() > 0);
     name_->update();
+    placeNameGround();
+}
+
+void WidgetPromo::placeNameGround() {
+    // The picture is fitted to the width and stands on the bottom edge: a wide one leaves the top
+    // of the card, where the name is, on the bar's ground.
+    bool covered = false;
+    if (picture_ == Picture::shown && !image_.isNull() && image_.width() > 0) {
+        const QRect box = pictureLayer_->geometry();
+        const double pictureTop = box.bottom() + 1 - double(box.width()) * image_.height() / image_.width();
+        covered = pictureTop <= name_->geometry().top() + 1;
+    }
+    name_->setOnPicture(covered);
 }
 
 void WidgetPromo::paintEvent(QPaintEvent*) {

@@ -55,6 +55,8 @@ private:
     // The picture view's failure: recorded, announced after the frame in progress; stub shown.
     void viewFailed(const QString& error);
     void relayout();
+    // Tells the name whether the picture reaches up under it.
+    void placeNameGround();
     void paintPicture(QPainter& painter);
     void paintOverlay(QPainter& painter);
     QRectF pictureRect() const;

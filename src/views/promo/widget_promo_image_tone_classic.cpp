@@ -7,9 +7,12 @@
 
 PromoImageToneStyle PromoImageToneStyle::current() {
     const auto& classic = di<ServiceZorvanDesign>()->classic();
+    // The name is light in both themes, and in the light theme the card's ground is white: above
+    // a wide picture the even veil alone left the name white on grey, hence the deeper veil behind
+    // the name.
     const bool light = isLight();
     return {light ? classic.colorBasicF8F8F8 : classic.colorPlain000000,
-            light ? classic.colorBasicF8F8F8 : classic.colorBasic080808};
+            light ? classic.colorBasicF8F8F8 : classic.colorBasic080808, 0.6};
 }
 
 WidgetPromoImageToneClassic::WidgetPromoImageToneClassic(QWidget* parent)
@@ -39,4 +42,14 @@ void WidgetPromoImageToneClassic::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0, bottom);
     gradient.setColorAt(1, top);
     painter.fillRect(rect(), gradient);
+    // The name stands in the upper half.
+    QColor nameTop = style_.baseColor;
+    nameTop.setAlphaF(float(style_.nameVeil));
+    QColor nameBottom = style_.baseColor;
+    nameBottom.setAlphaF(0);
+    QLinearGradient veil(0, 0, 0, height() * 0.6);
+    veil.setColorAt(0, nameTop);
+    veil.setColorAt(0.7, nameTop);
+    veil.setColorAt(1, nameBottom);
+    painter.fillRect(QRect(0, 0, width(), int(height() * 0.6) + 1), veil);
 }

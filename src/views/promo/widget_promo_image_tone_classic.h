@@ -7,12 +7,15 @@
 struct PromoImageToneStyle {
     QColor baseColor;
     QColor gradientColor;
+    // How strongly the top of the picture is veiled behind the name.
+    double nameVeil = 0.6;
 
     static PromoImageToneStyle current();
 };
 
-// Darkens (or, in the light theme, pales) a classic promotion picture so that its name reads:
-// an even veil of the base colour with a gradient of the gradient colour rising from the bottom.
+// Darkens a classic promotion picture so that its light name reads on it: an even veil of the
+// base colour, a deeper one falling from the top where the name stands, and a gradient of the
+// gradient colour rising from the bottom.
 class WidgetPromoImageToneClassic : public QWidget {
 public:
     explicit WidgetPromoImageToneClassic(QWidget* parent = nullptr);

@@ -46,6 +46,9 @@ PromoNameStyle PromoNameStyle::current() {
             return c.styleTitle70.withColor(isLight() ? c.colorBasic080808 : c.colorBasicD8D8D8);
         },
         [](const DesignConfigModern& c) { return c.styleBasic60.withColor(c.colorSecondaryFFDC60); });
+    style.offPictureColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                                         [&](const DesignConfigClassic&) { return *style.textStyle.color; },
+                                         [&](const DesignConfigModern&) { return *style.textStyle.color; });
     style.longNameShrink = isModern() ? 2 : 0;
     style.alignment = isBasic() ? Qt::AlignLeft : Qt::AlignHCenter;
     for (const TextItemType type : TextItemTypes::colors())
@@ -91,7 +94,9 @@ std::unique_ptr<QTextLayout> WidgetPromoName::layoutAt(double size, double width
         QTextLayout::FormatRange range;
         range.start = at;
         range.length = static_cast<int>(span.text.size());
-        range.format.setForeground(span.color);
+        // Plain text follows the pen, which knows whether a picture lies under the name.
+        if (span.type != TextItemType::text || span.color != style_.color.value_or(span.color))
+            range.format.setForeground(span.color);
         formats << range;
         at += range.length;
     }
@@ -198,6 +203,19 @@ QList<WidgetPromoName::Marker> WidgetPromoName::markers() const {
     return result;
 }
 
+void WidgetPromoName::setOnPicture(bool onPicture) {
+    if (onPicture_ == onPicture)
+        return;
+    onPicture_ = onPicture;
+    update();
+}
+
+QColor WidgetPromoName::textColor() const {
+    if (!onPicture_ && look_.offPictureColor.isValid())
+        return look_.offPictureColor;
+    return style_.color.value_or(QColor(Qt::white));
+}
+
 void WidgetPromoName::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -207,7 +225,7 @@ void WidgetPromoName::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(marker.rect, 4, 4);
     }
     const QTextLayout* layout = fitted().layout.get();
-    painter.setPen(style_.color.value_or(QColor(Qt::white)));
+    painter.setPen(textColor());
     for (int i = 0; i < layout->lineCount() && i < maxLines_; ++i)
         layout->lineAt(i).draw(&painter, QPointF(0, 0));
 }

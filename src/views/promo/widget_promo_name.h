@@ -23,6 +23,9 @@ struct PromoNameStyle {
     Qt::Alignment alignment = Qt::AlignHCenter;
     // The marker colour of each colour kind the preset marks.
     std::map<TextItemType, QColor> markerColors;
+    // Where no picture lies under the name (a banner too low to reach it, the stub), it stands on
+    // the bar's own ground and takes the page's text colour.
+    QColor offPictureColor;
 
     static PromoNameStyle current();
 };
@@ -56,6 +59,10 @@ public:
     // Marker boxes for the current size, in widget coordinates, in drawing order.
     QList<Marker> markers() const;
 
+    // Whether a picture lies under the name; the name is drawn in the colour that reads there.
+    void setOnPicture(bool onPicture);
+    QColor textColor() const;
+
     // The marker colour of a text kind in the preset in force; transparent for none.
     static QColor markerColor(TextItemType type);
 
@@ -82,6 +89,7 @@ private:
     QList<TextSpan> spans_;
     PromoNameStyle look_;
     TextStyle style_;
+    bool onPicture_ = true;
     QString text_;
     mutable std::optional<Fitted> fitted_;
 };

@@ -13,9 +13,11 @@
 #include "views/recommendation/dish_name_size_group.h"
 #include "views/widgets/rounded_clip_effect.h"
 #include "views/widgets/text_cut_report.h"
+#include "views/widgets/text_floor.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,8 @@ constexpr double kLineHeight = 7.0 / 6.0;
 constexpr double kMinNameSize = 10;
 constexpr double kMaxNameSize = 40;
 constexpr double kDefaultCornerRadius = 15;
+// A name too long for one line at its least size takes a second before it gives way to "…".
+constexpr int kNameLines = 2;
 
 // The dish name's look, also used by the basic weight text.
 TextStyle withNameVariations(TextStyle style) {
@@ -161,7 +165,8 @@ QColor WidgetRecommendation::currencyColor() const {
 }
 
 double WidgetRecommendation::nameFontSize() const {
-    return group_ ? group_->size(fittingNameSize_) : fittingNameSize_;
+    const double shared = group_ ? group_->size(fittingNameSize_) : fittingNameSize_;
+    return std::max(shared, leastNameSize());
 }
 
 bool WidgetRecommendation::isShimmerShown() const {
@@ -172,6 +177,20 @@ bool WidgetRecommendation::isPlaceholderShown() const {
     return placeholder_ && !placeholder_->isHidden();
 }
 
+const WidgetRecommendation::Floors& WidgetRecommendation::floors() const {
+    // The floors follow the display: measured again when its scale changes.
+    const double scale = ext::f(1);
+    if (floors_.scale != scale) {
+        floors_.scale = scale;
+        floors_.name = TextFloor::pixelSize(nameFont(12));
+        TextStyle weight = withNameVariations(style_.textStyle);
+        floors_.row =
+            std::max(TextFloor::pixelSize(style_.textStyle.withSize(12).toFont()),
+                     style_.weightLooksLikeName ? TextFloor::pixelSize(weight.withSize(12).toFont()) : 0.0);
+    }
+    return floors_;
+}
+
 WidgetRecommendation::Layout WidgetRecommendation::layoutFor(double width) const {
     Layout layout;
     layout.unit = width / kReferenceWidth;
@@ -179,9 +198,16 @@ WidgetRecommendation::Layout WidgetRecommendation::layoutFor(double width) const
     const double height = width / aspectRatio();
     const double padding = single_ ? ext::w(40) : 16 * a;
     const double bottomGap = single_ ? ext::h(14) : 0;
-    layout.photo = QRectF(0, 0, width, 135 * a);
-    const double rowHeight = 12 * a * kLineHeight;
+    layout.rowSize = std::max(12 * a, floors().row);
+    // Alone on its page the name is the card's main text: never smaller than the price.
+    layout.leastNameSize = std::max({kMinNameSize, floors().name, single_ ? layout.rowSize : 0.0});
+    const double rowHeight = layout.rowSize * kLineHeight;
     const double rowTop = height - padding - bottomGap - rowHeight;
+    // The texts keep room for a name of two lines at its least size; on a small card the photo
+    // gives way to them.
+    const double nameRoom = kNameLines * layout.leastNameSize * kLineHeight;
+    const double photoHeight = std::min(135 * a, rowTop - ext::h(10) - nameRoom - padding);
+    layout.photo = QRectF(0, 0, width, std::max(0.0, photoHeight));
     layout.row = QRectF(padding, rowTop, width - 2 * padding, rowHeight);
     const double nameTop = layout.photo.bottom() + padding;
     layout.name = QRectF(padding, nameTop, width - 2 * padding, std::max(0.0, rowTop - ext::h(10) - nameTop));
@@ -193,14 +219,53 @@ QFont WidgetRecommendation::nameFont(double size) const {
 }
 
 QFont WidgetRecommendation::rowFont() const {
-    return style_.textStyle.withSize(12 * width() / kReferenceWidth).toFont();
+    return style_.textStyle.withSize(layoutFor(width()).rowSize).toFont();
 }
 
 QFont WidgetRecommendation::weightFont() const {
-    TextStyle style = style_.textStyle.withSize(12 * width() / kReferenceWidth);
+    TextStyle style = style_.textStyle.withSize(layoutFor(width()).rowSize);
     if (style_.weightLooksLikeName)
         style = withNameVariations(style);
     return style.toFont();
+}
+
+double WidgetRecommendation::leastNameSize() const {
+    return layoutFor(width()).leastNameSize;
+}
+
+QStringList WidgetRecommendation::nameLines() const {
+    const Layout layout = layoutFor(width());
+    const double size = nameFontSize();
+    const QFont font = nameFont(size);
+    const QFontMetricsF metrics(font);
+    const QString text = nameText();
+    const double width = layout.name.width();
+    if (metrics.horizontalAdvance(text) <= width)
+        return {text};
+    const int lines = std::clamp(
+        static_cast<int>(std::floor(layout.name.height() / (size * kLineHeight) + 1e-6)), 1, kNameLines);
+    // Broken at word boundaries (anywhere only inside a word wider than the line); the last line
+    // takes the rest and ends with "…" when it is too long.
+    QTextLayout breaker(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    breaker.setTextOption(option);
+    QStringList result;
+    int start = 0;
+    breaker.beginLayout();
+    for (int i = 0; i < lines - 1; ++i) {
+        QTextLine line = breaker.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        result.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        start = line.textStart() + line.textLength();
+    }
+    breaker.endLayout();
+    const QString rest = text.mid(start).trimmed();
+    if (!rest.isEmpty())
+        result.append(metrics.elidedText(rest, Qt::ElideRight, width));
+    return result;
 }
 
 void WidgetRecommendation::measureName() {
@@ -208,18 +273,26 @@ void WidgetRecommendation::measureName() {
         return;
     const Layout layout = layoutFor(width());
     const QString text = nameText();
-    // From the style's size down in steps of 1; what still does not fit at the least size is cut.
-    double size = std::clamp(12 * layout.unit, kMinNameSize, kMaxNameSize);
-    while (size > kMinNameSize) {
+    // From the style's size down in steps of 1, never below the least size; what does not fit
+    // on one line there wraps when drawn.
+    const double least = layout.leastNameSize;
+    double size = std::max(std::clamp(12 * layout.unit, kMinNameSize, kMaxNameSize), least);
+    while (size > least) {
         const QFontMetricsF metrics(nameFont(size));
         if (metrics.horizontalAdvance(text) <= layout.name.width() &&
             std::min(size * kLineHeight, metrics.height()) <= layout.name.height())
             break;
-        size = std::max(kMinNameSize, size - 1);
+        size = std::max(least, size - 1);
     }
     fittingNameSize_ = size;
     if (group_)
         group_->report(this, size);
+}
+
+QRectF WidgetRecommendation::placeholderRect() const {
+    const QRectF photo = layoutFor(width()).photo;
+    const double side = std::min(photo.width(), photo.height());
+    return QRectF(photo.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
 }
 
 void WidgetRecommendation::placeChildren() {
@@ -228,8 +301,9 @@ void WidgetRecommendation::placeChildren() {
         shimmer_->setFixedHeight(photo.height());
         shimmer_->setGeometry(photo);
     }
+    // The placeholder covers the box it is given: a square one shows the square picture whole.
     if (placeholder_)
-        placeholder_->setGeometry(photo);
+        placeholder_->setGeometry(placeholderRect().toRect());
 }
 
 void WidgetRecommendation::showEvent(QShowEvent* event) {
@@ -319,15 +393,16 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
         painter.restore();
     }
 
-    // The name: one line at the group's size, cut with an ellipsis when even that is too wide.
-    const QFont font = nameFont(nameFontSize());
-    const QFontMetricsF nameMetrics(font);
-    const QString name = nameMetrics.elidedText(nameText(), Qt::ElideRight, layout.name.width());
-    painter.setFont(font);
+    // The name at the group's size, on as many lines as it needs of the two it may take.
+    const double nameSize = nameFontSize();
+    painter.setFont(nameFont(nameSize));
     painter.setPen(style_.nameColor);
-    painter.drawText(
-        QRectF(layout.name.left(), layout.name.top(), layout.name.width(), nameFontSize() * kLineHeight),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    double lineTop = layout.name.top();
+    for (const QString& line : nameLines()) {
+        painter.drawText(QRectF(layout.name.left(), lineTop, layout.name.width(), nameSize * kLineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        lineTop += nameSize * kLineHeight;
+    }
 
     // Weight on the left, price and currency on the right; the price is never cut.
     const QFont priceFont = rowFont();

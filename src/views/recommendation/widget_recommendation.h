@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -57,10 +58,22 @@ public:
     double cornerRadius() const;
     QColor priceColor() const;
     QColor currencyColor() const;
-    // The name's size: the smallest that every card of the group fits.
+    // The name's size: the smallest that every card of the group fits, never below the least size.
     double nameFontSize() const;
-    // The largest size at which this card's own name fits on one line.
+    // The largest size at which this card's own name fits on one line, or the least size.
     double fittingNameSize() const { return fittingNameSize_; }
+    // The least size of the name: the guest's reading floor, and on a single card the price's size.
+    double leastNameSize() const;
+    // The name as drawn: whole on one line, or on two lines, the last ending in "…" when the rest
+    // is still too long.
+    QStringList nameLines() const;
+    // The texts' fonts and where the photo goes, for the current width.
+    QFont shownNameFont() const { return nameFont(nameFontSize()); }
+    QFont shownPriceFont() const { return rowFont(); }
+    QRectF photoRect() const { return layoutFor(width()).photo; }
+    // Where the placeholder picture stands: a square centred in the photo's box.
+    QRectF placeholderRect() const;
+    QRectF nameRect() const { return layoutFor(width()).name; }
     bool isPhotoMissing() const { return photoMissing_; }
     bool isPhotoShown() const { return !photo_.isNull(); }
     bool isLoading() const { return loading_; }
@@ -75,10 +88,19 @@ protected:
 private:
     struct Layout {
         double unit = 1;
+        double rowSize = 12;       // the weight and price
+        double leastNameSize = 10; // the name shrinks no further
         QRectF photo;
         QRectF name;
         QRectF row;
     };
+    // The least pixel sizes that keep the texts readable on the display in force.
+    struct Floors {
+        double scale = 0;
+        double name = 0;
+        double row = 0;
+    };
+    const Floors& floors() const;
     Layout layoutFor(double width) const;
     QFont nameFont(double size) const;
     QFont rowFont() const;
@@ -100,6 +122,7 @@ private:
     bool loading_ = false;
     QImage photo_;
     double fittingNameSize_ = 0;
+    mutable Floors floors_;
     WidgetShimmerPlaceholder* shimmer_ = nullptr;
     WidgetDishPlaceholder* placeholder_ = nullptr;
     std::shared_ptr<EventBusSubscriberBase> subscription_;

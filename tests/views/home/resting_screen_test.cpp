@@ -55,13 +55,16 @@ public:
     ~RestWatch() override { qApp->removeEventFilter(this); }
 
     // Spins the event loop until no view has been painted for `quietMs`, at most `limitMs`.
-    void settle(int quietMs = 100, int limitMs = 3000) {
+    // `atLeastMs` lets Qt's font cache run the ageing round it holds a second after a burst of new
+    // text sizes (it then looks again only every few minutes); a timer of ours would still show in
+    // the span that follows.
+    void settle(int quietMs = 100, int limitMs = 3000, int atLeastMs = 0) {
         QElapsedTimer total;
         total.start();
         do {
             reset();
             QTest::qWait(quietMs);
-        } while (!paints_.isEmpty() && total.elapsed() < limitMs);
+        } while ((!paints_.isEmpty() || total.elapsed() < atLeastMs) && total.elapsed() < limitMs);
     }
 
     // The views painted over `ms` of rest, one line each; empty when none was.
@@ -253,7 +256,7 @@ TEST_F(RestingScreenTest, ExampleContextsRestInEveryPreset) {
             RestWatch watch(&root);
             root.show();
             waitForPictures();
-            watch.settle();
+            watch.settle(100, 3000, 1100);
             EXPECT_EQ(watch.paintsOver(150), "") << "painted at rest";
             EXPECT_EQ(watch.timers(), "") << "timers at rest";
         }

@@ -1,3 +1,4 @@
+#include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/app_context.h"
 #include "app/models/connect.h"
@@ -11,10 +12,13 @@
 #include "support/tools/tools_event_bus.h"
 #include "ui/designed/widget_app_scaffold.h"
 #include "views/home/screen_home.h"
+#include "views/home/widget_anonym.h"
+#include "views/home/widget_client.h"
 #include "views/order/widget_order.h"
 #include "views/order/widget_order_loyalty.h"
 #include "views/order/widget_order_summary.h"
 #include "views/promo/widget_promo_bar.h"
+#include "views/recommendation/widget_recommendation.h"
 #include "views/widgets/widget_animated_counter.h"
 
 #include <QImage>
@@ -299,5 +303,57 @@ TEST_F(ScreenHomeTest, DoubleTapAnywhereOnTheScreenShowsTheServiceButtons) {
         QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(root.get(), item.point));
         EXPECT_TRUE(screen->showServiceButtons()) << target->metaObject()->className();
         screen->onDoubleTap(); // hides them again
+    }
+}
+
+// The recommended dishes follow the identity card at the panel's normal spacing, on the square
+// screen as on the wide one, for a known guest and for the anonymous invitation alike.
+TEST_F(ScreenHomeTest, DishesFollowTheIdentityCardAtTheNormalSpacing) {
+    struct Case {
+        const char* name;
+        QSize size;
+        const char* context;
+    };
+    // Pictures come from a loopback port nobody listens on: the dishes show their placeholders.
+    const char* const known = R"({"orderOpened": true, "order": {"client": {"name": "Анна"},
+        "loyalty": {"clientGreetingMessage": "Анна, рады видеть вас снова!", "recommendations": [
+          {"name": "Пельмени", "imageUrl": "http://127.0.0.1:9/1.jpg", "price": 450, "weight": 250, "weightType": "г"},
+          {"name": "Медовик", "imageUrl": "http://127.0.0.1:9/2.jpg", "price": 320, "weight": 150, "weightType": "г"},
+          {"name": "Чай", "imageUrl": "http://127.0.0.1:9/3.jpg", "price": 350, "weight": 500, "weightType": "мл"}]}}})";
+    const char* const anonymous = R"({"orderOpened": true, "order": {"loyalty": {
+        "anonymousGreetingText": "Станьте участником", "anonymousLoyaltyText": "Копите 5% баллами",
+        "recommendations": [
+          {"name": "Пельмени", "price": 450, "weight": 250, "weightType": "г"},
+          {"name": "Медовик", "price": 320, "weight": 150, "weightType": "г"},
+          {"name": "Морс", "price": 150, "weight": 300, "weightType": "мл"},
+          {"name": "Чай", "price": 350, "weight": 500, "weightType": "мл"}]}}})";
+    const Case cases[] = {
+        {"known guest, wide", {1920, 1080}, known},
+        {"known guest, square", {1080, 1080}, known},
+        {"anonymous guest, wide", {1920, 1080}, anonymous},
+        {"anonymous guest, square", {1080, 1080}, anonymous},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        show(test.size);
+        setContext(test.context);
+        QCoreApplication::processEvents();
+        root->grab();
+        QWidget* panel = screen->leftPanel();
+        QWidget* card = screen->isClientPanelShown() ? static_cast<QWidget*>(screen->client())
+                                                     : static_cast<QWidget*>(screen->anonym());
+        ASSERT_GT(card->height(), 0);
+        int dishesTop = panel->height();
+        for (const WidgetRecommendation* dish : screen->promoBar()->findChildren<WidgetRecommendation*>())
+            if (dish->isVisibleTo(panel))
+                dishesTop = qMin(dishesTop, dish->mapTo(panel, QPoint(0, 0)).y());
+        ASSERT_LT(dishesTop, panel->height()) << "no dish shown";
+        const int cardBottom = card->geometry().bottom() + 1;
+        const int spacing = qRound(ext::h(20));
+        EXPECT_GE(dishesTop - cardBottom, 0);
+        EXPECT_LE(dishesTop - cardBottom, spacing + 1);
+        // The bar itself starts at the normal spacing under the card and stays on the screen.
+        EXPECT_EQ(screen->promoBar()->geometry().top() - cardBottom, spacing);
+        EXPECT_LE(screen->promoBar()->geometry().bottom(), panel->height() - spacing);
     }
 }

@@ -5,17 +5,21 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_display_scale.h"
 #include "common/app_fixture.h"
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
 #include "ui/designed/widget_app_divider.h"
+#include "views/home/identity_card_style.h"
 #include "views/home/widget_anonym.h"
 #include "views/home/widget_client.h"
 #include "views/home/widget_profile_image.h"
 #include "views/widgets/text_cut_report.h"
+#include "views/widgets/text_floor.h"
 #include "views/widgets/widget_barcode.h"
 
 #include <QBuffer>
@@ -263,19 +267,15 @@ TEST_F(IdentityPanelTest, AnonymousTextsShrinkToFitAndAreNeverCutSilently) {
     EXPECT_TRUE(cuts.first().startsWith(QStringLiteral("tiny")));
 }
 
-TEST_F(IdentityPanelTest, LoyaltyTextDigitsAreDrawnInThePresetGeneralColour) {
+TEST_F(IdentityPanelTest, LoyaltyTextDigitsAreDrawnInThePresetAccentReadableOnTheCard) {
     setOrder({}, R"("anonymousLoyaltyText": "000")");
-    const struct {
-        const char* preset;
-        QColor (*general)();
-    } cases[] = {
-        {"basic", [] { return di<ServiceZorvanDesign>()->basic().colorGeneralFF1E1E; }},
-        {"classic", [] { return di<ServiceZorvanDesign>()->classic().colorGeneralD1B155; }},
-        {"modern", [] { return di<ServiceZorvanDesign>()->modern().colorGeneralFF6060; }},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.preset);
-        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(item.preset));
+    // The accent of the preset, lightened or deepened where it would not read on the card.
+    for (const char* preset : {"basic", "classic", "modern"}) {
+        SCOPED_TRACE(preset);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+        const QColor accent = IdentityCardStyle::current().highlightColor;
+        const QColor card = IdentityCardStyle::current().cardColor;
+        EXPECT_GE(ColorContrast::ratio(accent, card), ColorContrast::kNormalText);
         WidgetAnonym view;
         view.show();
         place(view);
@@ -283,7 +283,7 @@ TEST_F(IdentityPanelTest, LoyaltyTextDigitsAreDrawnInThePresetGeneralColour) {
         int general = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                general += image.pixelColor(x, y) == item.general();
+                general += image.pixelColor(x, y) == accent;
         EXPECT_GT(general, 50);
     }
 }
@@ -380,6 +380,106 @@ TEST_F(IdentityPanelTest, AvatarIsLoadedFromTheClientsAddressAndFailuresShowTheP
                 [&] { return logged(QStringLiteral("Avatar not loaded url[") + item.url); }, 10000));
             EXPECT_FALSE(view.isImageShown());
             EXPECT_TRUE(view.isPlaceholderShown());
+        }
+    }
+}
+
+namespace {
+
+const char* const kPresets[] = {"basic", "classic", "modern"};
+// The screens, with the identity card's width there.
+const struct Screen {
+    QSize size;
+    int cardWidth;
+} kScreens[] = {{{1920, 1080}, 975}, {{1080, 1080}, 484}};
+
+} // namespace
+
+TEST_F(IdentityPanelTest, ClientNameShrinksToTheReadingFloorBeforeItIsCut) {
+    const QString names[] = {
+        QStringLiteral("Анна"),       QStringLiteral("Ольга"),
+        QStringLiteral("Виктор"),     QStringLiteral("Максим"),
+        QStringLiteral("Александра"), QStringLiteral("Константин"),
+        QStringLiteral("Анна-Мария"), QStringLiteral("Александра-Виктория-Константиновна-Преображенская"),
+    };
+    int shrunkWhole = 0;
+    int cut = 0;
+    for (const char* preset : kPresets) {
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+        for (const Screen& screen : kScreens) {
+            di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
+            for (const QString& name : names) {
+                SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4")
+                                 .arg(preset)
+                                 .arg(screen.size.width())
+                                 .arg(screen.size.height())
+                                 .arg(name)
+                                 .toStdString());
+                setOrder(QStringLiteral(R"("name": "%1", "imageUrl": "")").arg(name),
+                         R"("bonusEarnEnabled": true, "clientPointsTotal": 12450)");
+                WidgetClient view;
+                place(view, screen.cardWidth);
+                const TextStyle styled = IdentityCardStyle::current().valueStyle;
+                const QFont font = view.nameStyle().toFont();
+                const double width = view.layout().name.width();
+                const int floor = static_cast<int>(TextFloor::pixelSize(styled.toFont()));
+                // Never below the floor, never above the style.
+                EXPECT_GE(QFontMetricsF(font).capHeight(), 12 - 0.01);
+                EXPECT_LE(font.pixelSize(), styled.toFont().pixelSize());
+                const bool fitsAtFloor =
+                    QFontMetricsF(styled.withSize(floor).toFont()).horizontalAdvance(view.nameText()) <=
+                    width;
+                if (fitsAtFloor) {
+                    // Whole, at the largest size that fits.
+                    EXPECT_EQ(view.shownName(), view.nameText());
+                    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(view.nameText()), width);
+                    if (font.pixelSize() < styled.toFont().pixelSize()) {
+                        ++shrunkWhole;
+                        EXPECT_GT(QFontMetricsF(styled.withSize(font.pixelSize() + 1).toFont())
+                                      .horizontalAdvance(view.nameText()),
+                                  width);
+                    }
+                } else {
+                    // Cut only at the floor.
+                    ++cut;
+                    EXPECT_EQ(font.pixelSize(), floor);
+                    EXPECT_TRUE(view.shownName().endsWith(QChar(0x2026)));
+                }
+            }
+        }
+    }
+    // Both ways were taken: names made smaller and drawn whole, and a name cut at the floor.
+    EXPECT_GT(shrunkWhole, 0);
+    EXPECT_GT(cut, 0);
+}
+
+TEST_F(IdentityPanelTest, InvitationTextsStayAtTheReadingFloorAndWhole) {
+    for (const char* preset : kPresets) {
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+        for (const Screen& screen : kScreens) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                             .arg(preset)
+                             .arg(screen.size.width())
+                             .arg(screen.size.height())
+                             .toStdString());
+            di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
+            setOrder({}, R"("anonymousGreetingText": "Копите баллы с каждого заказа!",
+                            "anonymousLoyaltyText": "Отсканируйте QR-код и получите 300 приветственных баллов",
+                            "anonymousQrData": "https://example.org/join")");
+            WidgetAnonym view;
+            place(view, screen.cardWidth);
+            TextCutReport::takeAll();
+            grab(view);
+            EXPECT_EQ(TextCutReport::takeAll(), QStringList());
+            const QList<QFont> fonts = view.textFonts();
+            ASSERT_EQ(fonts.size(), 2);
+            for (const QFont& font : fonts) {
+                const QFontMetricsF metrics(font);
+                EXPECT_GE(metrics.capHeight(), 12 - 0.01);
+                // Close to the floor a face is not squeezed so far that Q reads as O.
+                if (metrics.capHeight() < 24 && font.stretch() != QFont::AnyStretch)
+                    EXPECT_GE(font.stretch(), 80) << metrics.capHeight();
+            }
         }
     }
 }

@@ -3,16 +3,21 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "app/libs/zorvan_core/zorvan_setup.h"
 #include "app/models/connect.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/test_images.h"
 #include "configs/config.h"
+#include "fake_backend/fake_backend.h"
 #include "startup/root_view.h"
 #include "support/app/service_registry.h"
 #include "support/tools/json_exact.h"
+#include "support/tools/network_image_loader.h"
 #include "ui/designed/widget_app_icon.h"
 #include "views/dialogs/home_dialogs.h"
 #include "views/home/screen_home.h"
@@ -22,7 +27,9 @@
 #include "views/widgets/text_cut_report.h"
 #include "views/widgets/widget_animated_counter.h"
 
+#include <QFile>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -566,6 +573,141 @@ TEST_F(WidgetOrderTest, MissingDialogIsLoggedNotFatal) {
     WidgetOrder panel;
     test::await(panel.onTapDebug());
     EXPECT_TRUE(logged("Dialog [debugScreen] is not available"));
+}
+
+// The loyalty tiles and the summary stand where they stand whether the screen's pictures arrived,
+// failed or are still on their way, and whether the screen was built before the display's size was
+// known (as at start-up) or after.
+TEST_F(WidgetOrderTest, TilesAndSummaryKeepTheirPlaceWhateverThePictures) {
+    test::await(ZorvanSetup::start());
+    QFile file(QStringLiteral(GUEST_SCREEN_SOURCE_DIR "/assets/contexts/open_order.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString example = QString::fromUtf8(file.readAll());
+    enum class Pictures { served, failing, loading };
+    struct Case {
+        const char* name;
+        Pictures pictures;
+        bool startUp; // the screen is built before the display's size is known
+    };
+    const Case cases[] = {
+        {"served, at start-up", Pictures::served, true},   {"failing, at start-up", Pictures::failing, true},
+        {"loading, at start-up", Pictures::loading, true}, {"served, later", Pictures::served, false},
+        {"failing, later", Pictures::failing, false},      {"loading, later", Pictures::loading, false},
+    };
+    for (const QSize size : {QSize(1920, 1080), QSize(1080, 1080)}) {
+        std::optional<std::pair<QRect, QRect>> first;
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + " at " + std::to_string(size.width()));
+            FakeBackend pictures;
+            FakeBackend::Answer answer{200, test::solidPng(Qt::darkCyan, {320, 240}), "image/png"};
+            if (test.pictures == Pictures::failing)
+                answer = {404, "missing", "text/plain"};
+            answer.hold = test.pictures == Pictures::loading;
+            pictures.addRule({{}, QRegularExpression(QStringLiteral("^/")), answer, -1});
+            const quint16 port = pictures.start();
+            ASSERT_NE(port, 0);
+            // Every picture of the example (dishes, logo) comes from this machine, on a path of its own.
+            QString json = example;
+            json.replace(QRegularExpression(QStringLiteral("https://[^/\"]+/")),
+                         QStringLiteral("http://127.0.0.1:%1/%2/").arg(port).arg(int(test.pictures)));
+            setContext(json.toStdString());
+            if (test.startUp)
+                di<ServiceDisplayScale>()->init(QSizeF(1024, 768), 1);
+            {
+                RootView root;
+                root.resize(size);
+                root.show();
+                auto loader = di<NetworkImageLoader>();
+                if (test.pictures != Pictures::loading)
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return loader->pendingCount() == 0; }, 5000));
+                QTest::qWait(100);
+                root.grab();
+                QCoreApplication::processEvents();
+                const WidgetOrder* order = root.screenHome()->order();
+                ASSERT_FALSE(order->loyalty()->isHidden());
+                const std::pair<QRect, QRect> places{order->loyalty()->geometry(),
+                                                     order->summary()->geometry()};
+                // The summary has the height it asks for: nothing of it is squeezed.
+                EXPECT_EQ(places.second.height(), order->summary()->sizeHint().height());
+                if (!first)
+                    first = places;
+                EXPECT_EQ(places.first, first->first);
+                EXPECT_EQ(places.second, first->second);
+            }
+            pictures.releaseHeld();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// Positions scrolled off above the list are shown by the list's top edge fading into the panel's
+// ground; with the first position in view the top is painted as it is.
+TEST_F(WidgetOrderTest, TopEdgeFadesWhilePositionsLieAboveTheView) {
+    struct Case {
+        const char* name;
+        int positions;
+        bool fades;
+    };
+    const Case cases[] = {{"long order", 40, true}, {"short order", 2, false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        setContext(orderContext(positions(test.positions)));
+        WidgetOrder panel;
+        panel.resize(900, 1000);
+        panel.show();
+        panel.refresh();
+        WidgetOrderList* list = panel.list();
+        const int band = qRound(ext::h(40));
+        QImage image;
+        QColor ground;
+        // The strongest ink (distance from the ground) in a row of the list.
+        const auto ink = [&](int y) {
+            int strongest = 0;
+            for (int x = 0; x < list->width(); ++x) {
+                const QColor pixel = image.pixelColor(list->x() + x, list->y() + y);
+                strongest = qMax(strongest, std::abs(pixel.red() - ground.red()) +
+                                                std::abs(pixel.green() - ground.green()) +
+                                                std::abs(pixel.blue() - ground.blue()));
+            }
+            return strongest;
+        };
+        const auto shoot = [&] {
+            image = panel.grab().toImage();
+            ground = image.pixelColor(list->x() + 1, list->geometry().bottom() + 5);
+        };
+        if (!test.fades) {
+            shoot();
+            EXPECT_EQ(list->maxScrollOffset(), 0);
+            EXPECT_EQ(list->topFadeHeight(), 0);
+            // The first position's name is written at the top at full strength.
+            int bandInk = 0;
+            int fullInk = 0;
+            for (int y = 0; y < list->height(); ++y)
+                (y < band ? bandInk : fullInk) = qMax(y < band ? bandInk : fullInk, ink(y));
+            EXPECT_GT(bandInk, 200);
+            EXPECT_EQ(bandInk, fullInk);
+            continue;
+        }
+        // A row of text seen well below the top edge...
+        ASSERT_GT(list->maxScrollOffset(), 600);
+        const double offset = list->maxScrollOffset() - 400;
+        list->setScrollOffset(offset);
+        shoot();
+        EXPECT_NEAR(list->topFadeHeight(), ext::h(40), 0.01);
+        int row = band;
+        while (row < list->height() && ink(row) < 200)
+            ++row;
+        ASSERT_LT(row, list->height());
+        const int strong = ink(row);
+        // ...then scrolled up to the top edge, where it almost vanishes into the ground,
+        list->setScrollOffset(offset + row - 3);
+        shoot();
+        EXPECT_LT(ink(3), strong / 4);
+        // and a little lower, in the band's foot, shows more of itself.
+        list->setScrollOffset(offset + row - (band - 4));
+        shoot();
+        EXPECT_GT(ink(band - 4), strong / 2);
+    }
 }
 
 } // namespace

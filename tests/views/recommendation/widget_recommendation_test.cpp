@@ -6,14 +6,17 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/models/events.h"
 #include "app/services/service_dish_images.h"
+#include "app/services/service_display_scale.h"
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/tools/tools_event_bus.h"
 #include "views/recommendation/dish_name_size_group.h"
 #include "views/recommendation/widget_recommendation.h"
+#include "views/widgets/text_floor.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 
@@ -104,8 +107,8 @@ TEST_F(WidgetRecommendationTest, BackgroundAndTextColoursPerPresetAndDesign) {
         QColor price;
         QColor currency;
     } table[] = {
-        {"basic", {{"preset", "basic"}}, QColor(), QColor("#FF1E1E"), QColor("#606060")},
-        {"classic", {{"preset", "classic"}}, QColor(), QColor("#D1B155"), QColor("#808080")},
+        {"basic", {{"preset", "basic"}}, QColor(), QColor("#D90000"), QColor("#606060")},
+        {"classic", {{"preset", "classic"}}, QColor(), QColor("#D1B155"), QColor("#A0A0A0")},
         {"basic, brand price colour",
          {{"preset", "basic"}, {"product_list_price_text_color", "#FF0000FF"}},
          QColor(),
@@ -122,7 +125,7 @@ TEST_F(WidgetRecommendationTest, BackgroundAndTextColoursPerPresetAndDesign) {
          {{"preset", "classic"}, {"background_dish", "#FF202020"}},
          QColor("#202020"),
          QColor("#D1B155"),
-         QColor("#808080")},
+         QColor("#A0A0A0")},
         {"basic, default card colour still counts as set",
          {{"preset", "basic"}, {"background_dish", "default"}},
          QColor(),
@@ -215,14 +218,16 @@ TEST_F(WidgetRecommendationTest, PriceInTheNameStaysOnOneLine) {
 }
 
 TEST_F(WidgetRecommendationTest, NamesOfOneBarShrinkToTheSmallest) {
+    // Twice the reference width: the style's size stands well above the reading floor.
     auto group = std::make_shared<DishNameSizeGroup>();
-    const auto shortName = show(dish("Суп", {}), false, group);
+    const auto shortName = show(dish("Суп", {}), false, group, 352);
     const double full = shortName->fittingNameSize();
     EXPECT_EQ(shortName->nameFontSize(), full);
 
-    auto longName = show(dish("Салат с тёплой говядиной и овощами", {}), false, group);
+    auto longName = show(dish("Салат с тёплой говядиной и овощами", {}), false, group, 352);
     EXPECT_LT(longName->fittingNameSize(), full);
     EXPECT_GE(longName->fittingNameSize(), 10);
+    EXPECT_GE(longName->fittingNameSize(), longName->leastNameSize());
     EXPECT_EQ(shortName->nameFontSize(), longName->fittingNameSize());
     EXPECT_EQ(longName->nameFontSize(), longName->fittingNameSize());
 
@@ -233,11 +238,14 @@ TEST_F(WidgetRecommendationTest, NamesOfOneBarShrinkToTheSmallest) {
 }
 
 TEST_F(WidgetRecommendationTest, NameNeverLeavesItsLimits) {
-    // Very wide: the style's 12 per 176 would pass 40; very narrow: a long name stops at 10.
+    // Very wide: the style's 12 per 176 would pass 40; very narrow: a long name stops at the
+    // reading floor (never under 10).
     const auto wide = show(dish("Суп", {}), false, {}, 1200);
     EXPECT_EQ(wide->fittingNameSize(), 40);
     const auto narrow = show(dish("Салат с тёплой говядиной, овощами и соусом", {}), false, {}, 120);
-    EXPECT_EQ(narrow->fittingNameSize(), 10);
+    EXPECT_EQ(narrow->fittingNameSize(), narrow->leastNameSize());
+    EXPECT_EQ(narrow->leastNameSize(), TextFloor::pixelSize(narrow->shownNameFont()));
+    EXPECT_GE(narrow->fittingNameSize(), 10);
 }
 
 TEST_F(WidgetRecommendationTest, SubscriptionEndsWithTheCard) {
@@ -281,4 +289,156 @@ TEST_F(WidgetRecommendationTest, RendersInEveryPreset) {
             image.save(QDir(QString::fromLocal8Bit(saveDir))
                            .filePath(QString("recommendation_%1.png").arg(row.name)));
     }
+}
+
+namespace {
+
+const char* const kPresets[] = {"basic", "classic", "modern"};
+
+// The screens the display runs on, with the card widths the home screen gives them there.
+const struct Screen {
+    QSize size;
+    int grid;
+    int single;
+} kScreens[] = {{{1920, 1080}, 240, 490}, {{1080, 1080}, 153, 330}};
+
+const QString kHostileName = QStringLiteral(
+    "Салат с тёплой говядиной, печёными овощами, рукколой, кедровыми орешками и соусом из вяленых томатов");
+const QString kOneLongWord = QStringLiteral("Суперфудбоулсавокадоикиноаизапечённымлососемитыквой");
+
+QString spaced(const QString& text) {
+    return QString(text).replace(QChar(0x00A0), QLatin1Char(' ')).simplified();
+}
+
+} // namespace
+
+TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEllipsis) {
+    for (const char* preset : kPresets) {
+        applyDesign({{"preset", preset}});
+        for (const Screen& screen : kScreens) {
+            di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
+            ASSERT_NEAR(TextFloor::capHeight(), 12, 1e-9);
+            const struct {
+                const char* name;
+                QString text;
+                bool single;
+            } cards[] = {
+                {"short", QStringLiteral("Суп"), false},
+                {"two words", QStringLiteral("Медовик домашний"), false},
+                {"hostile", kHostileName, false},
+                {"one long word", kOneLongWord, false},
+                {"single, hostile", kHostileName, true},
+            };
+            // The grid cards share one bar; the hostile name must not pull the others down.
+            auto group = std::make_shared<DishNameSizeGroup>();
+            std::vector<std::unique_ptr<WidgetRecommendation>> shown;
+            for (const auto& card : cards)
+                shown.push_back(show(dish(card.text, {}), card.single, card.single ? nullptr : group,
+                                     card.single ? screen.single : screen.grid));
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const WidgetRecommendation& card = *shown[i];
+                SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4")
+                                 .arg(preset)
+                                 .arg(screen.size.width())
+                                 .arg(screen.size.height())
+                                 .arg(cards[i].name)
+                                 .toStdString());
+                const QFontMetricsF metrics(card.shownNameFont());
+                EXPECT_GE(metrics.capHeight(), 12 - 0.01);
+                const QStringList lines = card.nameLines();
+                ASSERT_FALSE(lines.isEmpty());
+                ASSERT_LE(lines.size(), 2);
+                const QRectF box = card.nameRect();
+                EXPECT_LE(lines.size() * card.nameFontSize() * 7.0 / 6.0, box.height() + 0.5);
+                for (const QString& line : lines)
+                    EXPECT_LE(metrics.horizontalAdvance(line), box.width() + 0.5) << line.toStdString();
+                // Whole, or cut only at the end with an ellipsis.
+                const QString drawn = spaced(lines.join(QLatin1Char(' ')));
+                const QString whole = spaced(card.nameText());
+                // (A word too long for a line is broken inside it: compare without the blanks.)
+                const QString letters = QString(drawn).remove(QLatin1Char(' '));
+                const QString wholeLetters = QString(whole).remove(QLatin1Char(' '));
+                if (letters.endsWith(QChar(0x2026))) {
+                    EXPECT_TRUE(wholeLetters.startsWith(letters.chopped(1))) << drawn.toStdString();
+                    EXPECT_LT(letters.size() - 1, wholeLetters.size());
+                } else {
+                    EXPECT_EQ(letters, wholeLetters);
+                }
+            }
+            // The short names are drawn whole on one line.
+            EXPECT_EQ(shown[0]->nameLines(), QStringList{shown[0]->nameText()});
+        }
+    }
+}
+
+TEST_F(WidgetRecommendationTest, SingleCardNameIsAtLeastAsLargeAsItsPrice) {
+    for (const char* preset : kPresets) {
+        applyDesign({{"preset", preset}});
+        for (const Screen& screen : kScreens) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                             .arg(preset)
+                             .arg(screen.size.width())
+                             .arg(screen.size.height())
+                             .toStdString());
+            di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
+            const auto card = show(dish(QStringLiteral("Медовик домашний"), {}), true, {}, screen.single);
+            const QFont name = card->shownNameFont();
+            const QFont price = card->shownPriceFont();
+            EXPECT_GE(name.pixelSize(), price.pixelSize());
+            EXPECT_GE(QFontMetricsF(name).capHeight(), QFontMetricsF(price).capHeight() - 0.01);
+            EXPECT_GE(QFontMetricsF(price).capHeight(), 12 - 0.01);
+            // Whole, on one line or two.
+            EXPECT_EQ(card->nameLines().join(QLatin1Char(' ')), card->nameText());
+        }
+    }
+}
+
+TEST_F(WidgetRecommendationTest, PlaceholderIsDrawnWholeInsideThePhotoBox) {
+    // The packaged dish stub.
+    AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
+    for (const char* preset : kPresets) {
+        applyDesign({{"preset", preset}});
+        for (const Screen& screen : kScreens) {
+            di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
+            for (const bool single : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4")
+                                 .arg(preset)
+                                 .arg(screen.size.width())
+                                 .arg(screen.size.height())
+                                 .arg(single ? "single" : "grid")
+                                 .toStdString());
+                const auto card =
+                    show(dish(QStringLiteral("Суп"), {}), single, {}, single ? screen.single : screen.grid);
+                ASSERT_TRUE(settle(*card));
+                ASSERT_TRUE(card->isPlaceholderShown());
+                QApplication::processEvents();
+                const QImage image = card->grab().toImage();
+                const QRgb ground = card->backgroundColor().rgb();
+                const QRectF photo = card->photoRect();
+                // Everything drawn above the name, outside the rounded corners, belongs to the
+                // placeholder.
+                const int above = static_cast<int>(card->nameRect().top());
+                const int corner = static_cast<int>(std::ceil(card->cornerRadius()));
+                auto inCorner = [&](int x, int y) {
+                    return y < corner && (x < corner || x >= image.width() - corner);
+                };
+                QRect drawn;
+                for (int y = 0; y < above; ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (!inCorner(x, y) && image.pixel(x, y) != ground)
+                            drawn |= QRect(x, y, 1, 1);
+                ASSERT_FALSE(drawn.isEmpty());
+                // Inside the box, clear of its edges (nothing cut), centred.
+                EXPECT_GT(drawn.top(), photo.top());
+                EXPECT_LT(drawn.bottom(), photo.bottom() - 1);
+                EXPECT_GT(drawn.left(), photo.left());
+                EXPECT_LT(drawn.right(), photo.right() - 1);
+                EXPECT_NEAR(drawn.center().x(), photo.center().x(), 2);
+                EXPECT_NEAR(drawn.center().y(), photo.center().y(), 2);
+                // The picture fills most of the box's height.
+                EXPECT_GT(drawn.height(), photo.height() * 0.5);
+            }
+        }
+    }
+    AssetBundle::setRootDir({});
 }

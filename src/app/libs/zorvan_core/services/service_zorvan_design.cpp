@@ -3,6 +3,7 @@
 #include "app/libs/zorvan_core/models/event_design_update.h"
 #include "app/libs/zorvan_core/services/service_zorvan_base_url.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
 #include "support/tools/json_reader.h"
@@ -56,6 +57,25 @@ void ServiceZorvanDesign::onBuildConfigUpdate() {
         brandLayer = localization.brands.first().designConfig;
     setDesign(createDesignConfig(brandLayer));
     logI("результат " + maskedText(designConfig_.toJson()));
+    // The active preset's colour keys that the brand's documents set (the defaults set none).
+    brandColorKeys_.clear();
+    if (!useDefaultConfig()) {
+        const char* presetKey = kPresetKeys[active_ == DesignPreset::classic  ? 1
+                                            : active_ == DesignPreset::modern ? 2
+                                                                              : 0];
+        auto buildConfig = di<ServiceZorvanBuildConfig>();
+        const std::vector<Json> layers = {
+            brandLayer ? brandLayer->toJson() : Json::object(), localization.designConfig.toJson(),
+            buildConfig->hasBuildConfig() ? buildConfig->getBuildConfig().generalConfig.designConfig.toJson()
+                                          : Json::object()};
+        const Json merged = _mergeMaps(layers);
+        for (const char* source : {presetKey, "color_styles"})
+            if (const auto block = merged.find(source); block != merged.end() && block->is_object())
+                for (const auto& [key, value] : block->items())
+                    if (key != "languages" && value.is_string())
+                        brandColorKeys_.insert(key);
+    }
+    warnAboutBrandContrast();
 }
 
 DesignConfig ServiceZorvanDesign::createDesignConfig(const std::optional<DesignConfig>& brandDesign) const {
@@ -197,6 +217,73 @@ bool ServiceZorvanDesign::useDefaultConfig() const {
         return false;
     auto storage = registry.get<ToolsStorage>();
     return storage->isOpen() && storage->getBool(keyUseDefaultConfig, false);
+}
+
+ColorTheme ServiceZorvanDesign::activeTheme() const {
+    const auto theme = designConfig_.colorTheme;
+    if (active_ == DesignPreset::classic)
+        return theme == ColorTheme::light ? ColorTheme::light : ColorTheme::dark;
+    return theme == ColorTheme::dark ? ColorTheme::dark : ColorTheme::light;
+}
+
+bool ServiceZorvanDesign::isBrandColor(std::string_view key) const {
+    return brandColorKeys_.count(std::string(key)) > 0;
+}
+
+const std::vector<ServiceZorvanDesign::TextPair>& ServiceZorvanDesign::textPairs(DesignPreset preset) {
+    using CC = ColorContrast::Threshold;
+    static const std::vector<TextPair> basic = {
+        {"basic_3", "basic_1", CC::normal}, // order lines on the panel
+        {"dark_1", "plain_1", CC::normal},  // dish weights on their card
+        {"general", "plain_1", CC::normal}, // dish prices and highlights on the card
+        {"basic_1", "general", CC::normal}, // tag text on its tag
+    };
+    static const std::vector<TextPair> classic = {
+        {"dark_1", "basic_3", CC::normal},   // muted values on the order panel
+        {"tertiary", "basic_3", CC::normal}, // modifier prices and discounts on the panel
+    };
+    // The modern order panel is black in the light theme and the palette's dark grey in the dark.
+    static const std::vector<TextPair> modern = {
+        {"basic_2", "plain_1", CC::normal, ColorTheme::light},  // zero values
+        {"tertiary", "plain_1", CC::normal, ColorTheme::light}, // amounts
+        {"basic_2", "basic_1", CC::normal, ColorTheme::dark},
+        {"tertiary", "basic_1", CC::normal, ColorTheme::dark},
+    };
+    switch (preset) {
+    case DesignPreset::classic:
+        return classic;
+    case DesignPreset::modern:
+        return modern;
+    case DesignPreset::basic:
+        break;
+    }
+    return basic;
+}
+
+void ServiceZorvanDesign::warnAboutBrandContrast() {
+    const ColorTheme theme = activeTheme();
+    for (const TextPair& pair : textPairs(active_)) {
+        if (pair.theme && *pair.theme != theme)
+            continue;
+        const bool brandText = isBrandColor(pair.text), brandGround = isBrandColor(pair.ground);
+        if (!brandText && !brandGround)
+            continue;
+        const auto text = presetColor(pair.text), ground = presetColor(pair.ground);
+        if (!text || !ground)
+            continue;
+        const double ratio = ColorContrast::ratio(*text, *ground);
+        if (ratio >= pair.needed)
+            continue;
+        const std::string key = brandText ? pair.text : pair.ground;
+        if (!warnedKeys_.insert(key).second)
+            continue;
+        logW(QStringLiteral("Цвет бренда \"%1\": текст \"%2\" на фоне \"%3\" контрастом %4:1 при нужных "
+                            "%5:1; цвет оставлен, как его задал бренд")
+                 .arg(QString::fromStdString(key), QString::fromLatin1(pair.text),
+                      QString::fromLatin1(pair.ground))
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(pair.needed, 0, 'f', 1));
+    }
 }
 
 std::optional<QColor> ServiceZorvanDesign::presetColor(std::string_view key) const {
