@@ -93,7 +93,8 @@ std::variant<BrokerAddress, QString> parseBrokerAddress(const QString& text) {
 }
 
 std::variant<BrokerCredentials, QString> resolveCredentials(const BrokerAddress& address,
-                                                            const QString& credentialsFile) {
+                                                            const QString& credentialsFile,
+                                                            const std::optional<BrokerCredentials>& local) {
     if (!credentialsFile.isEmpty()) {
         QFile file(credentialsFile);
         if (!file.open(QIODevice::ReadOnly))
@@ -132,8 +133,8 @@ std::variant<BrokerCredentials, QString> resolveCredentials(const BrokerAddress&
                                   "(GUEST_SCREEN_BROKER_USER or amqp://USER@HOST)");
         return credentials;
     }
-    if (address.isLoopback() && (address.user.isEmpty() || address.user == QLatin1String("guest")))
-        return BrokerCredentials{QStringLiteral("guest"), QStringLiteral("guest")};
+    if (local && address.isLoopback() && (address.user.isEmpty() || address.user == local->user))
+        return *local;
     return QStringLiteral("no broker credentials: give --credentials-file or set GUEST_SCREEN_BROKER_USER "
                           "and GUEST_SCREEN_BROKER_PASSWORD");
 }

@@ -39,10 +39,12 @@ struct BrokerCredentials {
 //      {"user": "...", "password": "..."};
 //   2. the environment: GUEST_SCREEN_BROKER_USER and GUEST_SCREEN_BROKER_PASSWORD (the user may
 //      also come from the address);
-//   3. a broker on this machine only: RabbitMQ's own local account, guest / guest.
+//   3. a broker on this machine only: the local account of the simulator's settings
+//      (assets/simulator/local_setup.json, RabbitMQ's own local account as shipped).
 // The credentials, or why there are none.
 std::variant<BrokerCredentials, QString> resolveCredentials(const BrokerAddress& address,
-                                                            const QString& credentialsFile);
+                                                            const QString& credentialsFile,
+                                                            const std::optional<BrokerCredentials>& local);
 
 class BrokerError : public std::runtime_error {
 public:

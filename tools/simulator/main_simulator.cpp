@@ -36,6 +36,8 @@
 #include <QUuid>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 using namespace simulator;
 using tool_options::fail;
@@ -67,6 +69,36 @@ QString assetsDir() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
 }
 
+// What a demo on this machine uses unless told otherwise: the local broker account, the display's
+// settings PIN and the log intake's account. Kept in assets/simulator/local_setup.json, not in code.
+struct LocalSetup {
+    std::optional<BrokerCredentials> broker;
+    QString settingsPin;
+    QString logIntakeUser;
+    QString logIntakePassword;
+};
+
+LocalSetup localSetup() {
+    LocalSetup setup;
+    QFile file(assetsDir() + QStringLiteral("/simulator/local_setup.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return setup;
+    const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object())
+        return setup;
+    const auto text = [&](const char* key) {
+        const auto it = json.find(key);
+        return it != json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                   : QString();
+    };
+    if (!text("broker_user").isEmpty())
+        setup.broker = BrokerCredentials{text("broker_user"), text("broker_password")};
+    setup.settingsPin = text("settings_pin");
+    setup.logIntakeUser = text("log_intake_user");
+    setup.logIntakePassword = text("log_intake_password");
+    return setup;
+}
+
 // A path as given, or the name of a bundled scenario ("long_order", "stress.json").
 QString scenarioPath(const QString& given) {
     if (QFileInfo::exists(given) || given.contains(QLatin1Char('/')))
@@ -90,7 +122,8 @@ std::unique_ptr<BrokerLink> brokerLink(const Options& options, QString* error) {
         *error = *refused;
         return nullptr;
     }
-    const auto credentials = resolveCredentials(std::get<BrokerAddress>(address), options.credentialsFile);
+    const auto credentials =
+        resolveCredentials(std::get<BrokerAddress>(address), options.credentialsFile, localSetup().broker);
     if (const auto* missing = std::get_if<QString>(&credentials)) {
         *error = *missing;
         return nullptr;
@@ -124,7 +157,10 @@ QCoro::Task<int> serve(Options options) {
     sideOptions.pairingCode = options.code.isEmpty()
                                   ? QString::number(QRandomGenerator::system()->bounded(100000, 1000000))
                                   : options.code;
-    sideOptions.settingsPin = QStringLiteral("0000");
+    const LocalSetup setup = localSetup();
+    sideOptions.settingsPin = setup.settingsPin;
+    sideOptions.logIntakeUser = setup.logIntakeUser;
+    sideOptions.logIntakePassword = setup.logIntakePassword;
     sideOptions.picturesDir = assetsDir() + QStringLiteral("/simulator/pictures");
     sideOptions.queuesFile = QDir(options.out).filePath(QStringLiteral("queues.txt"));
     // The display gets the broker account the simulator publishes with.
@@ -296,7 +332,8 @@ std::variant<Options, int> parse(const QCoreApplication& app) {
         "services, the display's queue, and a scenario of order contexts played live.\n"
         "Commands: serve (default), publish, play, steps, make-pictures.\n"
         "Broker credentials: --credentials-file (\"user:password\" or {\"user\":..,\"password\":..}) or "
-        "GUEST_SCREEN_BROKER_USER / GUEST_SCREEN_BROKER_PASSWORD; guest/guest for a broker on this machine.");
+        "GUEST_SCREEN_BROKER_USER / GUEST_SCREEN_BROKER_PASSWORD; for a broker on this machine the account "
+        "of assets/simulator/local_setup.json.");
     parser.addHelpOption();
     parser.addPositionalArgument("command", "serve, publish, play, steps or make-pictures.", "[command]");
     parser.addOption({"out",

@@ -16,10 +16,12 @@ class TerminalSide : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 port = 0;       // 0: any free one
-        QString posTerminalId;  // the POS terminal the display pairs with
-        QString pairingCode;    // what staff type into the connect dialog
-        QString settingsPin;    // guards the display's service dialogs
+        quint16 port = 0;      // 0: any free one
+        QString posTerminalId; // the POS terminal the display pairs with
+        QString pairingCode;   // what staff type into the connect dialog
+        QString settingsPin;   // guards the display's service dialogs
+        QString logIntakeUser; // the display's account at the log intake (the fake answers any)
+        QString logIntakePassword;
         QString picturesDir;    // served under /pictures/
         QString queuesFile;     // when set, every queue declared is added to it, one a line
         QString brokerPassword; // handed to the display with the broker's address, as connect does

@@ -11,6 +11,7 @@
 #include "ui/designed/design_image_view.h"
 #include "views/order/widget_order_item.h"
 #include "views/widgets/text_cut_report.h"
+#include "views/widgets/text_floor.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -18,9 +19,7 @@
 
 namespace {
 
-// Below this a text is no longer read from a step away; only a text that fits at no readable size
-// goes smaller.
-constexpr double kMinimumSize = 10;
+// Only a text that fits at no readable size goes below the reading floor.
 constexpr double kLastResortSize = 4;
 
 const GeneralConfig* generalConfig() {
@@ -49,13 +48,13 @@ Fitted fit(const TextStyle& style, const QString& text, const QSizeF& box) {
     if (text.isEmpty())
         return result;
     const double largest = style.size.value_or(14);
+    const double floor = std::min(largest, TextFloor::pixelSize(style.withSize(largest).toFont()));
     struct Attempt {
         double floor;
         int wrap;
     };
-    const Attempt attempts[] = {{std::min(largest, kMinimumSize), Qt::TextWordWrap},
-                                {std::min(largest, kMinimumSize), Qt::TextWrapAnywhere},
-                                {kLastResortSize, Qt::TextWrapAnywhere}};
+    const Attempt attempts[] = {
+        {floor, Qt::TextWordWrap}, {floor, Qt::TextWrapAnywhere}, {kLastResortSize, Qt::TextWrapAnywhere}};
     for (const Attempt& attempt : attempts) {
         for (double size = largest; size >= attempt.floor; size -= 1) {
             const QFont font = style.withSize(size).toFont();
@@ -101,6 +100,7 @@ WidgetWelcome::Content WidgetWelcome::currentContent() {
 
 void WidgetWelcome::refresh() {
     content_ = currentContent();
+    laidOut_.reset();
     const QString source = !content_.logoUrl.isEmpty() ? content_.logoUrl : content_.brandIcon;
     if (source != loadedFrom_) {
         loadedFrom_ = source;
@@ -138,6 +138,7 @@ void WidgetWelcome::load(const QString& source) {
         if (source != loadedFrom_)
             return;
         loading_ = false;
+        laidOut_.reset();
         if (!error.isEmpty()) {
             logW(QStringLiteral("Welcome logo not loaded url[%1] error[%2]").arg(source, error));
             failed_ = true;
@@ -148,7 +149,10 @@ void WidgetWelcome::load(const QString& source) {
     });
 }
 
-WidgetWelcome::Layout WidgetWelcome::layout() const {
+const WidgetWelcome::Layout& WidgetWelcome::layout() const {
+    const int revision = DesignRevision::current();
+    if (laidOut_ && laidOut_->size == size() && laidOut_->revision == revision)
+        return laidOut_->layout;
     Layout result;
     const QRectF inner(rect());
     const bool logo = !logo_.isNull() || loading_;
@@ -175,7 +179,8 @@ WidgetWelcome::Layout WidgetWelcome::layout() const {
     }
     if (!content_.text.isEmpty())
         result.text = QRectF(inner.left() + side, top, textBox.width(), text.size.height());
-    return result;
+    laidOut_ = LaidOut{result, size(), revision};
+    return laidOut_->layout;
 }
 
 void WidgetWelcome::resizeEvent(QResizeEvent* event) {
@@ -184,7 +189,7 @@ void WidgetWelcome::resizeEvent(QResizeEvent* event) {
 }
 
 void WidgetWelcome::paintEvent(QPaintEvent*) {
-    const Layout parts = layout();
+    const Layout& parts = layout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

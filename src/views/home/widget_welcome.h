@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 // The welcome's text style and colour under the design in force: the brand's display style the
 // anonymous identity card sets its invitation in, and the preset's normal text colour for the page
@@ -53,7 +54,9 @@ public:
         QSizeF textBox;  // the room the text had
         QSizeF textSize; // what it took
     };
-    Layout layout() const;
+    // Kept until the size, the content, the logo or the design changes: fitting the text tries
+    // one size after another.
+    const Layout& layout() const;
 
     // Takes the context and the build configuration; a new logo address starts a load.
     void refresh();
@@ -71,4 +74,10 @@ private:
     QImage logo_;
     bool loading_ = false;
     bool failed_ = false;
+    struct LaidOut {
+        Layout layout;
+        QSize size;
+        int revision = 0;
+    };
+    mutable std::optional<LaidOut> laidOut_;
 };
