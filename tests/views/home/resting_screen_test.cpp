@@ -55,16 +55,13 @@ public:
     ~RestWatch() override { qApp->removeEventFilter(this); }
 
     // Spins the event loop until no view has been painted for `quietMs`, at most `limitMs`.
-    // `atLeastMs` lets Qt's font cache run the ageing round it holds a second after a burst of new
-    // text sizes (it then looks again only every few minutes); a timer of ours would still show in
-    // the span that follows.
-    void settle(int quietMs = 100, int limitMs = 3000, int atLeastMs = 0) {
+    void settle(int quietMs = 100, int limitMs = 3000) {
         QElapsedTimer total;
         total.start();
         do {
             reset();
             QTest::qWait(quietMs);
-        } while ((!paints_.isEmpty() || total.elapsed() < atLeastMs) && total.elapsed() < limitMs);
+        } while (!paints_.isEmpty() && total.elapsed() < limitMs);
     }
 
     // The views painted over `ms` of rest, one line each; empty when none was.
@@ -81,7 +78,10 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Timer && !timers_.contains(className(object)))
+        // Qt's font cache ages the text sizes a layout tried on a timer of its own (once a second
+        // while it shrinks, then every few minutes): Qt's housekeeping, not a view's.
+        if (event->type() == QEvent::Timer && !timers_.contains(className(object)) &&
+            className(object) != QLatin1String("QFontCache"))
             timers_ << className(object);
         if (event->type() != QEvent::Paint || !object->isWidgetType())
             return false;
@@ -256,7 +256,7 @@ TEST_F(RestingScreenTest, ExampleContextsRestInEveryPreset) {
             RestWatch watch(&root);
             root.show();
             waitForPictures();
-            watch.settle(100, 3000, 1100);
+            watch.settle();
             EXPECT_EQ(watch.paintsOver(150), "") << "painted at rest";
             EXPECT_EQ(watch.timers(), "") << "timers at rest";
         }
