@@ -90,6 +90,11 @@ WidgetWelcome::Content WidgetWelcome::currentContent() {
     }
     if (!content.text.isEmpty() || !content.logoUrl.isEmpty())
         return content;
+    return brandContent();
+}
+
+WidgetWelcome::Content WidgetWelcome::brandContent() {
+    Content content;
     content.fromBuildConfig = true;
     if (const GeneralConfig* general = generalConfig()) {
         content.text = ext::toUpperCaseIfDefault(general->title.trimmed());
@@ -111,6 +116,17 @@ void WidgetWelcome::refresh() {
             load(source);
     }
     update();
+}
+
+void WidgetWelcome::showBrand() {
+    content_ = brandContent();
+    loadedFrom_ = content_.brandIcon;
+    logo_ = QImage();
+    loading_ = false;
+    failed_ = false;
+    if (!content_.brandIcon.isEmpty())
+        load(content_.brandIcon);
+    laidOut_.reset();
 }
 
 void WidgetWelcome::load(const QString& source) {
@@ -142,6 +158,9 @@ void WidgetWelcome::load(const QString& source) {
         if (!error.isEmpty()) {
             logW(QStringLiteral("Welcome logo not loaded url[%1] error[%2]").arg(source, error));
             failed_ = true;
+            // A lone logo that failed leaves the brand's own welcome, not an empty panel.
+            if (content_.text.isEmpty())
+                showBrand();
         } else {
             logo_ = image;
         }

@@ -26,7 +26,8 @@ struct WelcomeStyle {
 // when the terminal sends neither, the brand's icon and title from the build configuration. Drawn
 // straight on the page ground, the logo above the text, the pair centred. The text wraps and is
 // made smaller only when it would not fit; it is never cut. A logo from the network is drawn once
-// it has arrived; while it loads its place is kept, and a logo that failed gives its place up.
+// it has arrived; while it loads its place is kept, and a logo that failed gives its place up (to
+// the brand's welcome when the terminal sent no text).
 class WidgetWelcome : public QWidget {
 public:
     explicit WidgetWelcome(QWidget* parent = nullptr);
@@ -40,6 +41,8 @@ public:
         bool fromBuildConfig = false;
     };
     static Content currentContent();
+    // The brand's icon and title from the build configuration.
+    static Content brandContent();
 
     const Content& content() const { return content_; }
     bool isLogoShown() const { return !logo_.isNull(); }
@@ -67,6 +70,8 @@ protected:
 
 private:
     void load(const QString& url);
+    // Turns to the brand's welcome (a lone logo of the terminal failed).
+    void showBrand();
 
     DesignedStyle<WelcomeStyle> style_;
     Content content_;

@@ -2,6 +2,7 @@
 
 #include "app/libs/extensions/extensions.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <cmath>
@@ -25,7 +26,10 @@ double pixelSize(const QFont& font) {
     const double wanted = capHeight();
     // Texts are fitted on every layout pass: each face is measured once per display scale.
     static QHash<QString, double> known;
-    const QString key = font.key() + QLatin1Char('|') + QString::number(wanted);
+    // The face actually found is part of the key: a brand font registered later answers the same
+    // request with other proportions than the fallback did.
+    const QString key =
+        font.key() + QLatin1Char('|') + QFontInfo(font).family() + QLatin1Char('|') + QString::number(wanted);
     if (const auto it = known.constFind(key); it != known.cend())
         return *it;
     // Estimated from the font at its own size (no new face to load), then corrected a pixel at a

@@ -133,6 +133,8 @@ TEST_F(WidgetWelcomeTest, ShowsTheTerminalsGreetingOrElseTheBrand) {
         {"a logo still loading keeps its place", QStringLiteral("Привет"), "slow.png",
          QStringLiteral("ПРИВЕТ"), false, true, false},
         {"neither: the brand's title", QString(), nullptr, QStringLiteral("ТЁПЛЫЙ ОЧАГ"), false, false, true},
+        {"a lone logo that fails: the brand's title", QString(), "missing.png", QStringLiteral("ТЁПЛЫЙ ОЧАГ"),
+         false, false, true},
     };
     show();
     for (const Case& test : cases) {
