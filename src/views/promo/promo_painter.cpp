@@ -39,9 +39,13 @@ std::unique_ptr<PromoPainter> PromoPainter::current() {
 
 void PromoPainter::paintGround(QPainter&, const QRectF&) const {}
 
+bool PromoPainter::bannerLabelTextColorSet() {
+    return bannerLabelTextColor().has_value();
+}
+
 QColor PromoPainter::tagTextOn(const QColor& ground, const QColor& designed, double needed) const {
     // A brand's own label colour stays as the brand set it.
-    if (bannerLabelTextColor())
+    if (brandLabelColor_)
         return designed;
     return ColorContrast::readableOn(ground, {designed, QColor(Qt::black), QColor(Qt::white)}, needed);
 }
@@ -165,6 +169,7 @@ PromoPainterModern::PromoPainterModern() {
     frameColor_ = modern.colorBasicD0D0D0;
     tags_ = {sharedStyleSmall14().toFont(), modern.colorGeneralFF6060, modern.colorSecondaryFFDC60,
              bannerLabelTextColor().value_or(modern.colorSecondaryFFDC60)};
+    tagHeight_ = modernTagHeight(tags_.font);
 }
 
 QString PromoPainterModern::tagText(const QString& tag) const {
@@ -180,7 +185,7 @@ QRectF PromoPainterModern::nameBox(const QSizeF& card, int tagCount, bool,
                                    const WidgetPromoName& name) const {
     const double left = 20 + kModernNameInset;
     const double textWidth = std::max(1.0, card.width() - 2 * left);
-    const double tagsHeight = tagCount * modernTagHeight(tags_.font);
+    const double tagsHeight = tagCount * tagHeight_;
     const double room = std::max(1.0, card.height() - 30 - tagsHeight - 10 - 2 * kModernNameInset);
     const double textHeight = std::min(room, name.textHeight(QSizeF(textWidth, room)));
     return QRectF(left, kModernNameInset, textWidth, textHeight);
@@ -215,7 +220,7 @@ QList<QRectF> PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& 
         const QColor text = tagTextOn(Qt::black, i == 0 ? tags_.firstColor : tags_.textColor, 7.0);
         const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, maxWidth - 20));
         const double boxWidth = std::min(maxWidth, metrics.horizontalAdvance(shown) + 20);
-        const QRectF box((W - boxWidth) / 2, y, boxWidth, modernTagHeight(tags_.font));
+        const QRectF box((W - boxWidth) / 2, y, boxWidth, tagHeight_);
         rects << box;
         // Below a long name the tags reach past the dark tone onto the picture: each stands on a
         // veil of the tone's colour so that its text reads on any picture.

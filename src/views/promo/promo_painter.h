@@ -60,6 +60,11 @@ protected:
     QColor tagTextOn(const QColor& ground, const QColor& designed, double needed = 4.5) const;
 
     TagLook tags_;
+    // The brand set the label colour: tags keep it as set.
+    bool brandLabelColor_ = bannerLabelTextColorSet();
+
+private:
+    static bool bannerLabelTextColorSet();
 };
 
 class PromoPainterBasic : public PromoPainter {
@@ -99,4 +104,5 @@ public:
 
 private:
     QColor frameColor_;
+    double tagHeight_ = 30;
 };

@@ -9,6 +9,7 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_display_scale.h"
 #include "common/app_fixture.h"
+#include "common/look_name.h"
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
@@ -409,12 +410,7 @@ TEST_F(IdentityPanelTest, ClientNameShrinksToTheReadingFloorBeforeItIsCut) {
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
             for (const QString& name : names) {
-                SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4")
-                                 .arg(preset)
-                                 .arg(screen.size.width())
-                                 .arg(screen.size.height())
-                                 .arg(name)
-                                 .toStdString());
+                SCOPED_TRACE(test::lookName(preset, screen.size) + " " + QString(name).toStdString());
                 setOrder(QStringLiteral(R"("name": "%1", "imageUrl": "")").arg(name),
                          R"("bonusEarnEnabled": true, "clientPointsTotal": 12450)");
                 WidgetClient view;
@@ -457,11 +453,7 @@ TEST_F(IdentityPanelTest, InvitationTextsStayAtTheReadingFloorAndWhole) {
     for (const char* preset : kPresets) {
         di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
         for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
-                             .arg(preset)
-                             .arg(screen.size.width())
-                             .arg(screen.size.height())
-                             .toStdString());
+            SCOPED_TRACE(test::lookName(preset, screen.size));
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
             setOrder({}, R"("anonymousGreetingText": "Копите баллы с каждого заказа!",
                             "anonymousLoyaltyText": "Отсканируйте QR-код и получите 300 приветственных баллов",

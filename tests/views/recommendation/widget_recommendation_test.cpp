@@ -7,6 +7,7 @@
 #include "app/models/events.h"
 #include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
+#include "common/look_name.h"
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "support/tools/tools_event_bus.h"
@@ -337,12 +338,8 @@ TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEll
                                      card.single ? screen.single : screen.grid));
             for (size_t i = 0; i < shown.size(); ++i) {
                 const WidgetRecommendation& card = *shown[i];
-                SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4")
-                                 .arg(preset)
-                                 .arg(screen.size.width())
-                                 .arg(screen.size.height())
-                                 .arg(cards[i].name)
-                                 .toStdString());
+                SCOPED_TRACE(test::lookName(preset, screen.size) + " " +
+                             QString(cards[i].name).toStdString());
                 const QFontMetricsF metrics(card.shownNameFont());
                 EXPECT_GE(metrics.capHeight(), 12 - 0.01);
                 const QStringList lines = card.nameLines();
@@ -375,11 +372,7 @@ TEST_F(WidgetRecommendationTest, SingleCardNameIsAtLeastAsLargeAsItsPrice) {
     for (const char* preset : kPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
-                             .arg(preset)
-                             .arg(screen.size.width())
-                             .arg(screen.size.height())
-                             .toStdString());
+            SCOPED_TRACE(test::lookName(preset, screen.size));
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
             const auto card = show(dish(QStringLiteral("Медовик домашний"), {}), true, {}, screen.single);
             const QFont name = card->shownNameFont();
@@ -401,12 +394,8 @@ TEST_F(WidgetRecommendationTest, PlaceholderIsDrawnWholeInsideThePhotoBox) {
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
             for (const bool single : {false, true}) {
-                SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4")
-                                 .arg(preset)
-                                 .arg(screen.size.width())
-                                 .arg(screen.size.height())
-                                 .arg(single ? "single" : "grid")
-                                 .toStdString());
+                SCOPED_TRACE(test::lookName(preset, screen.size) + " " +
+                             QString(single ? "single" : "grid").toStdString());
                 const auto card =
                     show(dish(QStringLiteral("Суп"), {}), single, {}, single ? screen.single : screen.grid);
                 ASSERT_TRUE(settle(*card));
