@@ -25,6 +25,8 @@ public:
     }
     bool showRetryAlert(const QString& debugMessage, std::function<void()> onRetry,
                         std::function<void()> onClosed) override {
+        if (!hasScreen)
+            return false;
         retryAlerts << RetryAlert{debugMessage, std::move(onRetry), std::move(onClosed)};
         return true;
     }
@@ -37,6 +39,8 @@ public:
             alert.onRetry();
     }
 
+    // False: no window to show a retry alert on (before the first screen, for instance).
+    bool hasScreen = true;
     QStringList toasts;
     QList<QPair<QString, QString>> alerts;
     QList<RetryAlert> retryAlerts;

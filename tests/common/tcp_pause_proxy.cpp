@@ -1,6 +1,7 @@
 #include "common/tcp_pause_proxy.h"
 
 #include <QHostAddress>
+#include <utility>
 
 TcpPauseProxy::TcpPauseProxy(quint16 targetPort)
     : targetPort_(targetPort) {
@@ -27,9 +28,10 @@ void TcpPauseProxy::accept() {
         connect(client, &QTcpSocket::readyRead, this, [this, client, upstream] { pass(client, upstream); });
         connect(upstream, &QTcpSocket::readyRead, this, [this, client, upstream] { pass(upstream, client); });
         connect(upstream, &QTcpSocket::connected, this, [this, client, upstream] { pass(client, upstream); });
-        // Either side leaving ends the other, as a real path would.
-        connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
-        connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        // Either side leaving ends the other, as a real path would; while paused not even that
+        // passes (a silent path carries no end either), until the proxy resumes.
+        connect(client, &QTcpSocket::disconnected, this, [this, upstream] { endLater(upstream); });
+        connect(upstream, &QTcpSocket::disconnected, this, [this, client] { endLater(client); });
     }
 }
 
@@ -42,12 +44,21 @@ void TcpPauseProxy::pass(QTcpSocket* from, QTcpSocket* to) {
         to->write(bytes);
 }
 
+void TcpPauseProxy::endLater(QTcpSocket* other) {
+    if (paused_)
+        heldEnds_.push_back(other);
+    else
+        other->disconnectFromHost();
+}
+
 void TcpPauseProxy::resume() {
     paused_ = false;
     for (const Pair& pair : pairs_) {
         pass(pair.client, pair.upstream);
         pass(pair.upstream, pair.client);
     }
+    for (QTcpSocket* socket : std::exchange(heldEnds_, {}))
+        socket->disconnectFromHost();
 }
 
 void TcpPauseProxy::goDown() {

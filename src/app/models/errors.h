@@ -32,3 +32,10 @@ public:
 private:
     std::string form_;
 };
+
+// The pairing was forgotten (unpaired) while a step of it was under way: the step stops and leaves
+// nothing behind. Not a failure to show or to retry.
+class PairingForgottenError : public std::exception {
+public:
+    const char* what() const noexcept override { return "the pairing was forgotten while the step ran"; }
+};

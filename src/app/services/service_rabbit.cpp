@@ -12,6 +12,7 @@
 #include "support/tools/completion.h"
 #include "support/tools/json_exact.h"
 #include "support/tools/tools_async.h"
+#include "support/tools/tools_heap.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <source_location>
 #include <stdexcept>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +31,9 @@ constexpr auto futureTolerance = 300s;
 constexpr qint64 outOfOrderToleranceMs = 10'000;
 // No context comes near this; a larger body is refused before it is parsed.
 constexpr qsizetype maxMessageBytes = 4 * 1024 * 1024;
+// After a body this large (its copies and its decoded form are gone by then), the freed heap goes
+// back to the system, so that one odd message does not raise the resting size for good.
+constexpr qsizetype largeBodyBytes = 256 * 1024;
 
 const QString ignoreAddressee = QStringLiteral("несовпадение_terminal_или_component");
 const QString ignoreMethod = QStringLiteral("неподдерживаемый_метод");
@@ -105,8 +110,12 @@ struct ServiceRabbit::State {
     // The newest accepted context of a burst, not yet shown.
     std::optional<AppContext> pendingContext;
     bool isFlushScheduled = false;
+    bool isHeapReleaseScheduled = false;
     // Completed (never failed) when the running start ends.
     std::shared_ptr<Completion<>> startListenInFlight;
+    // What the running start waits for: the keeper's callbacks settle it, and so does a stop, which
+    // takes those callbacks away (a stopped start must end, or every later start joins it).
+    std::optional<Completion<>> pendingStart;
     // The terminal session above, as it installed itself.
     Session session;
 
@@ -263,6 +272,7 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
             completion.fail(std::make_exception_ptr(error));
     };
 
+    state_->pendingStart = completion;
     fireAndForget(state_->keeper->connect());
     co_await completion;
 }
@@ -278,7 +288,13 @@ QCoro::Task<> ServiceRabbit::stopListen() {
     s.isConnected = false;
     // A context of the stopped link's last burst is not shown after the stop.
     s.pendingContext.reset();
-    if (const auto keeper = s.keeper) {
+    // Taken before the start below is settled: what that start's caller does next may already
+    // make a new keeper, which this stop must leave alone.
+    const auto keeper = s.keeper;
+    // A start still connecting ends now: its keeper is retired below and will call nobody back.
+    if (auto start = std::exchange(s.pendingStart, std::nullopt))
+        start->fail(std::make_exception_ptr(linkReplaced()));
+    if (keeper) {
         // Retired, not only closed: a keeper left running would reconnect by itself and hand its
         // link to whatever link is newest.
         try {
@@ -472,6 +488,17 @@ void ServiceRabbit::scheduleRecoverRetry() {
     });
 }
 
+void ServiceRabbit::scheduleHeapRelease() {
+    if (state_->isHeapReleaseScheduled)
+        return;
+    state_->isHeapReleaseScheduled = true;
+    // Once per burst, after the deliveries queued behind this one and the redraw they cause.
+    QTimer::singleShot(0, &state_->guard, [this] {
+        state_->isHeapReleaseScheduled = false;
+        ToolsHeap::release();
+    });
+}
+
 void ServiceRabbit::showPendingContext() {
     auto& s = *state_;
     s.isFlushScheduled = false;
@@ -484,6 +511,7 @@ void ServiceRabbit::showPendingContext() {
 
 std::shared_ptr<const ServiceRabbit::PreparedMessage> ServiceRabbit::prepare(const QByteArray& body) {
     auto prepared = std::make_shared<PreparedMessage>();
+    prepared->bodySize = body.size();
     prepared->bodyText = bodyForLog(body);
     try {
         if (body.size() > maxMessageBytes)
@@ -621,6 +649,8 @@ void ServiceRabbit::onMessage(const PreparedMessage& prepared, bool showLater) {
         di<ServiceConnectionHealth>()->markRabbitDecodeError(QString::fromUtf8(error.what()));
         di<ErrorReporter>()->captureException(error);
     }
+    if (prepared.bodySize >= largeBodyBytes)
+        scheduleHeapRelease();
     if (!showLater) {
         showPendingContext();
     } else if (state_->pendingContext && !state_->isFlushScheduled) {

@@ -52,6 +52,7 @@ public:
     // decode. Made on the broker's worker thread, so that a burst costs the UI thread only the
     // acceptance rules.
     struct PreparedMessage {
+        qsizetype bodySize = 0;
         QString bodyText;
         std::optional<RabbitMessage> message;
         std::exception_ptr failure;
@@ -99,6 +100,7 @@ private:
     QCoro::Task<> resyncContextAfterReconnect();
     void scheduleRecoverFromDisconnect();
     void scheduleRecoverRetry();
+    void scheduleHeapRelease();
 
     std::unique_ptr<State> state_;
 };

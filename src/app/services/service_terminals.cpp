@@ -16,16 +16,14 @@
 #include "support/libs/error_reporting/error_reporter.h"
 #include "support/libs/logger/log.h"
 #include "support/libs/rest/feedback.h"
+#include "support/tools/completion.h"
 #include "support/tools/json_exact.h"
 #include "support/tools/tools_async.h"
 #include "support/tools/tools_clock.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 
-#include <QCoroFuture>
 #include <QElapsedTimer>
-#include <QFuture>
-#include <QPromise>
 #include <QUuid>
 #include <cmath>
 
@@ -100,7 +98,10 @@ struct ServiceTerminals::State {
     bool isErrorPopupShown = false;
     std::optional<QString> lastPingTaskId;
     // The running full reconnect; later callers wait for its end.
-    std::optional<QFuture<void>> reconnectInFlight;
+    std::optional<Completion<>> reconnectInFlight;
+    // Bumped by every unpairing: a step that began under an older pairing stops at its next wait
+    // instead of registering, subscribing or starting a broker link for a forgotten pairing.
+    quint64 pairingEpoch = 0;
 };
 
 ServiceTerminals::ServiceTerminals(std::shared_ptr<BrokerIntake> intake)
@@ -187,17 +188,34 @@ QList<Attribute> ServiceTerminals::buildAttributes(const QString& deviceName) co
     return attributes;
 }
 
+void ServiceTerminals::ensureSamePairing(quint64 epoch) const {
+    if (state_->pairingEpoch != epoch)
+        throw PairingForgottenError();
+}
+
 QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(RequestLook look) {
+    const quint64 epoch = state_->pairingEpoch;
     const QString deviceName = co_await di<ServiceDevice>()->getDeviceName();
+    ensureSamePairing(epoch);
     ConnectData body;
     body.attributes = buildAttributes(deviceName);
     const auto details = co_await sendRequest(
         di<TerminalsRestClient>()->sendConnect(QString::fromLatin1(componentKey), body, terminalId_), look);
+    // The answer of a forgotten pairing is neither kept nor listened to.
+    ensureSamePairing(epoch);
     if (details.isError || !details.data)
         throwOutcome(details, failedConnectText);
     const ConnectResponse answer = *details.data;
     setData(answer);
-    co_await intake_->startListen(answer.rabbitMqConfig);
+    try {
+        co_await intake_->startListen(answer.rabbitMqConfig);
+    } catch (...) {
+        // Unpairing stops the link, which ends its start with a failure: that is no failure to
+        // report or retry.
+        ensureSamePairing(epoch);
+        throw;
+    }
+    ensureSamePairing(epoch);
     co_return answer;
 }
 
@@ -219,7 +237,9 @@ std::optional<QString> ServiceTerminals::taskErrorText(const std::optional<nlohm
 
 QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(SubscribeOptions options) {
     const QString& source = options.source;
+    const quint64 epoch = state_->pairingEpoch;
     const QString deviceName = co_await di<ServiceDevice>()->getDeviceName();
+    ensureSamePairing(epoch);
     auto health = di<ServiceConnectionHealth>();
     const auto& payload = di<ServicePayloads>()->data();
     if (!payload) {
@@ -244,6 +264,8 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(Subscri
         {.isShowDefaultErrors = options.isShowDefaultErrors,
          .withProgressDialog = options.withProgressDialog});
     const qint64 elapsedMs = elapsed.elapsed();
+    // The context of a forgotten pairing is not shown, and its outcome counts for nothing.
+    ensureSamePairing(epoch);
 
     if (details.isError || !details.data) {
         const QString outcome = outcomeText(details);
@@ -339,7 +361,12 @@ QCoro::Task<PayloadLookup> ServiceTerminals::findPayloadByCode(QString code, IsS
 QCoro::Task<bool> ServiceTerminals::pairWithPayload(RootPayload payload, IsStillWanted isStillWanted) {
     di<ServicePayloads>()->setData(payload);
     // A failure leaves the payload kept; it goes on to the caller.
-    co_await sendConnect({.isShowDefaultErrors = true, .withProgressDialog = true});
+    try {
+        co_await sendConnect({.isShowDefaultErrors = true, .withProgressDialog = true});
+    } catch (const PairingForgottenError&) {
+        logI(QStringLiteral("Сопряжение забыто во время подключения: подписка не запускается"));
+        co_return false;
+    }
     if (!isStillWanted())
         co_return false;
     // Not awaited: the staff see the pairing's status at once, the subscription shows its own progress.
@@ -370,8 +397,16 @@ QCoro::Task<std::optional<QString>> ServiceTerminals::connectAtStart(IsStillWant
         return LogError(error).text();
     };
 
+    // Unpaired meanwhile: the connect dialog asks for a new pairing; nothing is retried or shown.
+    const auto forgotten = []() -> std::optional<QString> {
+        logI(QStringLiteral("Подключение при запуске прервано: сопряжение забыто"));
+        return std::nullopt;
+    };
+    const quint64 epoch = state_->pairingEpoch;
     std::exception_ptr tokenFailure;
     const bool hasToken = co_await ensureToken(isStillWanted, tokenFailure);
+    if (state_->pairingEpoch != epoch)
+        co_return forgotten();
     if (!hasToken) {
         if (!tokenFailure || skipStartupErrorIfOperational())
             co_return std::nullopt;
@@ -379,12 +414,16 @@ QCoro::Task<std::optional<QString>> ServiceTerminals::connectAtStart(IsStillWant
     }
     try {
         co_await sendConnect({.isShowDefaultErrors = false, .withProgressDialog = true});
+    } catch (const PairingForgottenError&) {
+        co_return forgotten();
     } catch (...) {
         co_return failedStep(QStringLiteral("Failed connect to terminals"), std::current_exception());
     }
     try {
         const SubscribeOptions options{.isShowDefaultErrors = false};
         co_await sendSubscribe(options);
+    } catch (const PairingForgottenError&) {
+        co_return forgotten();
     } catch (...) {
         co_return failedStep(QStringLiteral("Failed subscribe to updates"), std::current_exception());
     }
@@ -422,6 +461,7 @@ QCoro::Task<> ServiceTerminals::onSubscriptionTimerFire() {
         logE(QStringLiteral("_onSubscriptionTimerFire пропущен: connectData == null"));
         co_return;
     }
+    const quint64 epoch = state_->pairingEpoch;
     std::exception_ptr failure;
     try {
         co_await sendPing();
@@ -445,6 +485,11 @@ QCoro::Task<> ServiceTerminals::onSubscriptionTimerFire() {
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (state_->pairingEpoch != epoch) {
+        // Unpaired while the tick ran: the cycle of that pairing ends here, timer and all.
+        logI(QStringLiteral("_onSubscriptionTimerFire завершен: сопряжение забыто"));
+        co_return;
     }
     if (!failure) {
         startSubscriptionTimer();
@@ -575,22 +620,24 @@ bool ServiceTerminals::isReconnectInFlight() const {
 QCoro::Task<> ServiceTerminals::reconnectFull(QString source) {
     if (state_->reconnectInFlight) {
         logI("reconnectFull[" + source + "]: ожидаем текущее переподключение");
-        QFuture<void> running = *state_->reconnectInFlight;
+        const Completion<> running = *state_->reconnectInFlight;
         co_await running;
         co_return;
     }
-    QPromise<void> promise;
-    promise.start();
-    state_->reconnectInFlight = promise.future();
+    const Completion<> done;
+    state_->reconnectInFlight = done;
     std::exception_ptr failure;
     try {
         co_await reconnectFullImpl(source);
+    } catch (const PairingForgottenError&) {
+        // Nothing is left to reconnect, so nothing failed.
+        logI("reconnectFull[" + source + "] прерван: сопряжение забыто");
     } catch (...) {
         failure = std::current_exception();
     }
     state_->reconnectInFlight.reset();
     // Joined callers only wait for the end; the failure goes to the one who started it.
-    promise.finish();
+    done.complete();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -604,6 +651,8 @@ QCoro::Task<> ServiceTerminals::reconnectFullImpl(QString source) {
     intake_->prepareForFullReconnect();
     try {
         co_await sendConnect({.isShowDefaultErrors = false});
+    } catch (const PairingForgottenError&) {
+        throw;
     } catch (...) {
         logE("reconnectFull[" + source + "] ошибка connect", LogError(std::current_exception()));
         throw;
@@ -612,6 +661,8 @@ QCoro::Task<> ServiceTerminals::reconnectFullImpl(QString source) {
     try {
         const SubscribeOptions options{.isShowDefaultErrors = false, .source = source};
         co_await sendSubscribe(options);
+    } catch (const PairingForgottenError&) {
+        throw;
     } catch (...) {
         logE("reconnectFull[" + source + "] ошибка subscribe", LogError(std::current_exception()));
         throw;
@@ -658,6 +709,8 @@ void ServiceTerminals::clear() {
 
 void ServiceTerminals::unpair() {
     logI(QStringLiteral("Сопряжение забыто: подписка и связь с брокером остановлены, заказ убран с экрана"));
+    // First: the steps under way for this pairing see it at their next wait, the stop below included.
+    ++state_->pairingEpoch;
     di<ServicePayloads>()->clear();
     clear();
     fireAndForget(intake_->stopListen());

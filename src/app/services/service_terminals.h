@@ -132,6 +132,8 @@ private:
     struct State;
 
     QList<Attribute> buildAttributes(const QString& deviceName) const;
+    // Throws PairingForgottenError when the display was unpaired since `epoch` was read.
+    void ensureSamePairing(quint64 epoch) const;
     // A token when none is held. False when the screen stopped waiting (then nothing is logged) or
     // the token could not be had (logged and reported, the error in `failure`).
     QCoro::Task<bool> ensureToken(IsStillWanted isStillWanted, std::exception_ptr& failure);

@@ -558,8 +558,8 @@ TEST_F(ServiceRabbitBrokerTest, ReplacedLinkEndsWithExactlyOneConsumer) {
     }));
 }
 
-// A broker that goes silent without closing the socket is noticed by the missing heartbeats (5 s
-// each), the link is rebuilt once it answers again, and the next context is applied.
+// A broker that goes silent without closing the socket is noticed once three heartbeats (5 s each)
+// are missing, not two, the link is rebuilt once it answers again, and the next context is applied.
 TEST_F(ServiceRabbitBrokerTest, SilentBrokerIsNoticedByItsHeartbeatsAndTheLinkRecovers) {
     TcpPauseProxy proxy(5672);
     // As the terminal session does: a full reconnect starts the link again.
@@ -574,8 +574,11 @@ TEST_F(ServiceRabbitBrokerTest, SilentBrokerIsNoticedByItsHeartbeatsAndTheLinkRe
     QElapsedTimer silence;
     silence.start();
     ASSERT_TRUE(pumpUntil([&] { return logged("HeartbeatFailedException"); }, 40s));
-    // About two heartbeat periods, with room for a slow machine.
+    // The broker's last heartbeat came at most half a period before the pause, so three missed
+    // periods end 12.5 to 15 s into the silence, two would end at 10 s at the latest.
+    EXPECT_GT(silence.elapsed(), 11'500);
     EXPECT_LT(silence.elapsed(), 20'000);
+    EXPECT_TRUE(logged("(3 heartbeats of 5 s)"));
     EXPECT_FALSE(rabbit->isConnected());
 
     proxy.resume();
@@ -591,5 +594,90 @@ TEST_F(ServiceRabbitBrokerTest, SilentBrokerIsNoticedByItsHeartbeatsAndTheLinkRe
         const auto* context = di<ServiceAppContext>()->context();
         return context && context->currentIikoScreen == "after the silence";
     }));
+    EXPECT_EQ(consumerCount(queue), 1);
+}
+
+// A stop while the start is still connecting (the broker's port accepts and never answers) ends
+// that start at once, with a failure: nothing stays waiting on it, so the next start runs on its
+// own and ends with exactly one consumer.
+TEST_F(ServiceRabbitBrokerTest, StopWhileStartingEndsTheStartAndTheNextStartConnects) {
+    TcpPauseProxy silent(5672);
+    silent.pause();
+    bool done = false;
+    std::exception_ptr failure;
+    fireAndForget([](ServiceRabbit* rabbit, RabbitMQConfig config, bool& done,
+                     std::exception_ptr& failure) -> QCoro::Task<> {
+        try {
+            co_await rabbit->startListen(config);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    }(rabbit.get(), localConfig(silent.port()), done, failure));
+    ASSERT_TRUE(pumpUntil([&] { return silent.openConnections() == 1; }));
+    EXPECT_FALSE(done);
+
+    fireAndForget(rabbit->stopListen());
+    EXPECT_TRUE(done) << "the stop left the start waiting";
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(rabbit->isConnected());
+
+    // A start joining a stuck one would wait with it; this one connects by itself.
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
+    publish(queue, contextMessage("after the stop", std::nullopt, terminal));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* context = di<ServiceAppContext>()->context();
+        return context && context->currentIikoScreen == "after the stop";
+    }));
+    EXPECT_EQ(consumerCount(queue), 1);
+}
+
+// A lost link is recovered 2 s after it is noticed, not sooner; while a failed recovery backs off,
+// the errors and drops that keep coming add no attempt of their own: the back-off alone decides.
+TEST_F(ServiceRabbitTest, RecoveryWaitsTwoSecondsAndErrorsDuringTheBackOffAddNoAttempt) {
+    rabbit->onDisconnected();
+    clock->advance(1999ms);
+    EXPECT_TRUE(reconnects.isEmpty());
+    clock->advance(1ms);
+    ASSERT_EQ(reconnects.size(), 1);
+    EXPECT_EQ(reconnects[0].first, "rabbit_recover");
+
+    failReconnect = true;
+    rabbit->onError(AmqpError(AmqpErrorKind::connection, QStringLiteral("connection lost")));
+    clock->advance(2s);
+    ASSERT_EQ(reconnects.size(), 2);
+    EXPECT_TRUE(logged("Rabbit recoverConnection: планируем повтор attempt[1] delaySec[2]"));
+    for (int i = 0; i < 5; ++i) {
+        rabbit->onError(AmqpError(AmqpErrorKind::connection, QStringLiteral("still lost")));
+        rabbit->onDisconnected();
+        clock->advance(300ms);
+    }
+    EXPECT_EQ(reconnects.size(), 2);
+    clock->advance(500ms);
+    ASSERT_EQ(reconnects.size(), 3);
+    EXPECT_EQ(reconnects[1].second.msecsTo(reconnects[2].second), 2000);
+    EXPECT_TRUE(logged("Rabbit recoverConnection: планируем повтор attempt[2] delaySec[4]"));
+}
+
+// The consumer starts once the channel has been ready for 2 s, not a moment sooner.
+TEST_F(ServiceRabbitBrokerTest, ConsumerStartsOnlyOnceTheChannelReadyDelayHasPassed) {
+    bool done = false;
+    fireAndForget([](ServiceRabbit* rabbit, RabbitMQConfig config, bool& done) -> QCoro::Task<> {
+        co_await rabbit->startListen(config);
+        done = true;
+    }(rabbit.get(), localConfig(), done));
+    ASSERT_TRUE(pumpUntil([&] { return amqpLinesWith("Connected").size() > 0; }));
+    clock->advance(1999ms);
+    QElapsedTimer settle;
+    settle.start();
+    pumpUntil([&] { return settle.elapsed() > 500; });
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(rabbit->isConnected());
+    EXPECT_FALSE(logged("onConsumer Channel "));
+    EXPECT_EQ(consumerCount(queue), 0);
+    clock->advance(1ms);
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_TRUE(rabbit->isConnected());
     EXPECT_EQ(consumerCount(queue), 1);
 }

@@ -3,6 +3,7 @@
 #include "app/services/terminals_fixture.h"
 #include "support/libs/rest/request_exception.h"
 #include "support/tools/json_exact.h"
+#include "support/tools/tools_async.h"
 #include "support/tools/tools_storage.h"
 
 #include <QUrlQuery>
@@ -437,4 +438,113 @@ TEST_F(ServiceTerminalsTest, DeviceNameComesFromStorageOrIsEmpty) {
     device.init();
     EXPECT_TRUE(logged("Вызван Касса у окна"));
     EXPECT_EQ(test::await(device.getDeviceName()), "Касса у окна");
+}
+
+// Unpairing while a full reconnect waits for its connect answer: the answer of the forgotten
+// pairing is neither kept nor listened to, nothing is subscribed, the reconnect ends without a
+// failure (so no back-off follows it), and nothing of the old pairing runs afterwards.
+TEST_F(ServiceTerminalsTest, UnpairingCancelsAFullReconnectUnderWay) {
+    pair();
+    FakeBackend::Answer held;
+    held.passThrough = true;
+    held.hold = true;
+    backend.answerNext("PUT", "/connect$", held);
+    bool done = false;
+    std::exception_ptr failure;
+    fireAndForget([](ServiceTerminals* terminals, bool& done, std::exception_ptr& failure) -> QCoro::Task<> {
+        try {
+            co_await terminals->reconnectFull(QStringLiteral("ping"));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    }(terminals.get(), done, failure));
+    ASSERT_TRUE(waitUntil([&] { return connects() == 1; }));
+
+    terminals->unpair();
+    ASSERT_EQ(backend.releaseHeld(), 1);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(failure);
+    EXPECT_FALSE(terminals->isReconnectInFlight());
+    EXPECT_FALSE(terminals->connectData());
+    EXPECT_FALSE(di<ToolsStorage>()->getStringNullable(ServiceTerminals::keyStorage));
+    EXPECT_EQ(intake->starts, 0);
+    EXPECT_EQ(subscribes(), 0);
+    EXPECT_TRUE(logged("reconnectFull[ping] прерван: сопряжение забыто"));
+
+    const auto requests = backend.requests().size();
+    for (int i = 0; i < 12; ++i) {
+        clock->advance(1min);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(backend.requests().size(), requests);
+}
+
+// Unpairing while the subscribe answer is on its way: the context of the forgotten pairing is not
+// shown, no success is counted and the subscription timer is not armed again.
+TEST_F(ServiceTerminalsTest, UnpairingDropsTheSubscribeAnswerUnderWay) {
+    pair();
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
+    FakeBackend::Answer held;
+    held.passThrough = true;
+    held.hold = true;
+    backend.answerNext("POST", "/tasks$", held);
+    bool done = false;
+    bool forgotten = false;
+    fireAndForget([](ServiceTerminals* terminals, bool& done, bool& forgotten) -> QCoro::Task<> {
+        try {
+            co_await terminals->sendSubscribe({.isShowDefaultErrors = false});
+        } catch (const PairingForgottenError&) {
+            forgotten = true;
+        }
+        done = true;
+    }(terminals.get(), done, forgotten));
+    ASSERT_TRUE(waitUntil([&] { return subscribes() == 1; }));
+
+    terminals->unpair();
+    ASSERT_EQ(backend.releaseHeld(), 1);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(forgotten);
+    EXPECT_EQ(di<ServiceAppContext>()->context(), nullptr);
+    EXPECT_FALSE(terminals->lastSubscribedAt());
+    EXPECT_FALSE(logged("контекст применен"));
+    const auto requests = backend.requests().size();
+    clock->advance(10min);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.requests().size(), requests);
+}
+
+// Registered but unpaired (the payload gone, the connect answer kept): a tick still pings, its
+// subscribe is skipped without an error, and the timer is armed again.
+TEST_F(ServiceTerminalsTest, TickWhileUnpairedButRegisteredPingsAndTicksOn) {
+    pair();
+    test::await(terminals->sendConnect({.isShowDefaultErrors = false}));
+    di<ServicePayloads>()->clear();
+    test::await(terminals->onSubscriptionTimerFire());
+    EXPECT_EQ(pings(), 1);
+    EXPECT_EQ(subscribes(), 0);
+    EXPECT_TRUE(logged("sendSubscribe[таймер] пропущен: pluginConnectionData == null"));
+    EXPECT_FALSE(terminals->firstTimerErrorAt());
+    EXPECT_EQ(clock->nextDueIn(), ToolsClock::Duration(60s));
+}
+
+// An hour of failed ticks with no screen to show the alert on: it is logged, no alert counts as
+// shown, and the tick runs again five minutes later.
+TEST_F(ServiceTerminalsFailingTicks, WithoutAScreenTheTickRunsAgainFiveMinutesLater) {
+    failForAnHour();
+    alerts->hasScreen = false;
+    clock->advance(300s);
+    ASSERT_TRUE(waitUntil([this] { return logged("Не удалось показать popup: отсутствует контекст"); }));
+    EXPECT_FALSE(terminals->isErrorPopupShown());
+    ASSERT_EQ(clock->nextDueIn(), ToolsClock::Duration(300s));
+    const qsizetype posted = backend.requestsTo("POST", "/tasks").size();
+    const auto noScreen = [this] { return logLines().filter("Не удалось показать popup").size(); };
+    clock->advance(300s);
+    ASSERT_TRUE(waitUntil([&] { return noScreen() == 2 && clock->nextDueIn().has_value(); }));
+    EXPECT_GT(backend.requestsTo("POST", "/tasks").size(), posted);
+    // With a screen again, the next failure shows the alert.
+    alerts->hasScreen = true;
+    clock->advance(300s);
+    ASSERT_TRUE(waitUntil([this] { return !alerts->retryAlerts.isEmpty(); }));
+    EXPECT_TRUE(terminals->isErrorPopupShown());
 }

@@ -4,10 +4,11 @@
 #include <amqp_tcp_socket.h>
 #include <chrono>
 
-// struct timeval, which the library's time-outs take.
+// struct timeval, which the library's time-outs take, and waiting for a socket to be readable.
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <poll.h>
 #include <sys/time.h>
 #endif
 
@@ -94,6 +95,21 @@ void answerConnectionClose(amqp_connection_state_t connection) {
     amqp_connection_close_ok_t ok{};
     amqp_send_method(connection, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
 }
+
+// Whether the socket has something to read (bytes, or its end) within the wait.
+bool waitReadable(int socket, std::chrono::milliseconds wait) {
+#ifdef _WIN32
+    WSAPOLLFD entry{};
+    entry.fd = static_cast<SOCKET>(socket);
+    entry.events = POLLRDNORM;
+    return WSAPoll(&entry, 1, static_cast<INT>(wait.count())) > 0;
+#else
+    pollfd entry{};
+    entry.fd = socket;
+    entry.events = POLLIN;
+    return ::poll(&entry, 1, static_cast<int>(wait.count())) > 0;
+#endif
+}
 } // namespace
 
 QThread* amqpWorkerThread() {
@@ -166,6 +182,18 @@ void AmqpConnectionWorker::open(quint64 request, quint64 serial) {
         static_cast<int>(settings_.heartbeat.count()), &properties, AMQP_SASL_METHOD_PLAIN,
         settings_.user.toUtf8().constData(), settings_.password.toUtf8().constData());
     if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
+        // The library's own heartbeat check gives up after two silent periods; this connection's
+        // limit is its own (see poll), so the library only tunes the period and then stands aside.
+        const int period = amqp_get_heartbeat(connection_);
+        if (period > 0 && amqp_tune_connection(connection_, amqp_get_channel_max(connection_),
+                                               amqp_get_frame_max(connection_), 0) != AMQP_STATUS_OK) {
+            destroyConnection();
+            Q_EMIT failed(request,
+                          AmqpError(AmqpErrorKind::fatal, QStringLiteral("cannot tune the connection")));
+            return;
+        }
+        heartbeat_.start(std::chrono::seconds(period), settings_.missedHeartbeats,
+                         AmqpHeartbeatWatch::Clock::now());
         Q_EMIT succeeded(request);
         schedulePoll();
         return;
@@ -282,6 +310,8 @@ void AmqpConnectionWorker::close(quint64 request) {
 }
 
 std::optional<AmqpError> AmqpConnectionWorker::checkReply(const amqp_rpc_reply_t& reply, int channel) {
+    if (reply.reply_type == AMQP_RESPONSE_NORMAL || reply.reply_type == AMQP_RESPONSE_SERVER_EXCEPTION)
+        heartbeat_.received(AmqpHeartbeatWatch::Clock::now());
     switch (reply.reply_type) {
     case AMQP_RESPONSE_NORMAL:
         return std::nullopt;
@@ -324,14 +354,41 @@ void AmqpConnectionWorker::poll() {
     if (!connection_)
         return;
     amqp_maybe_release_buffers(connection_);
-    // Calls waiting in the queue go first; otherwise wait a fifth of a second for frames, so
-    // heartbeats are sent and received all the time and a call queued meanwhile (declaring the
-    // queue, starting the consumer) waits no longer than that.
-    timeval wait{};
-    if (queuedCalls.load() <= 0)
-        wait.tv_usec = 200'000;
+    if (heartbeat_.takeSendDue(AmqpHeartbeatWatch::Clock::now())) {
+        amqp_frame_t beat{};
+        beat.frame_type = AMQP_FRAME_HEARTBEAT;
+        beat.channel = 0;
+        if (const int status = amqp_send_frame(connection_, &beat); status != AMQP_STATUS_OK) {
+            lose(libraryError(status));
+            return;
+        }
+    }
+    // What the library holds already is read at once. Otherwise calls waiting in the queue go
+    // first, or the socket is watched for a fifth of a second, so heartbeats go out all the time
+    // and a call queued meanwhile (declaring the queue, starting the consumer) waits no longer.
+    if (!amqp_frames_enqueued(connection_) && !amqp_data_in_buffer(connection_)) {
+        const auto wait = std::chrono::milliseconds(queuedCalls.load() > 0 ? 0 : 200);
+        if (!waitReadable(amqp_get_sockfd(connection_), wait)) {
+            if (heartbeat_.isSilentTooLong(AmqpHeartbeatWatch::Clock::now())) {
+                lose(AmqpError(
+                    AmqpErrorKind::heartbeat,
+                    QStringLiteral("missed heartbeats: nothing from the broker for %1 s (%2 "
+                                   "heartbeats of %3 s)")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(heartbeat_.silenceLimit())
+                                 .count())
+                        .arg(heartbeat_.missedLimit())
+                        .arg(heartbeat_.period().count())));
+                return;
+            }
+            schedulePoll();
+            return;
+        }
+        heartbeat_.received(AmqpHeartbeatWatch::Clock::now());
+    }
+    // Reads only what has arrived.
+    timeval noWait{};
     amqp_envelope_t envelope{};
-    const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &envelope, &wait, 0);
+    const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &envelope, &noWait, 0);
     if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
         AmqpMessage message;
         message.receivedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/amqp/amqp_error.h"
+#include "app/services/amqp/amqp_heartbeat_watch.h"
 #include "app/services/amqp/amqp_message.h"
 #include "app/services/amqp/amqp_settings.h"
 
@@ -26,9 +27,9 @@ QThread* amqpWorkerThread();
 
 // One client's broker connection, living on the worker thread. The UI side posts calls to it and
 // hears back only through queued signals; each call answers once, with `succeeded` or `failed`.
-// While a connection is open it waits for frames with a 1 s time-out in a loop, which keeps the
-// heartbeats flowing and reports a silent broker. `serial` tells connections of one client apart,
-// so the UI side can drop news of a connection it has already left.
+// While a connection is open it watches its socket in short waits in a loop, which keeps the
+// heartbeats flowing and reports a broker silent for more than the allowed missed heartbeats. `serial` tells
+// connections of one client apart, so the UI side can drop news of a connection it has already left.
 class AmqpConnectionWorker : public QObject {
     Q_OBJECT
 
@@ -77,4 +78,5 @@ private:
     bool pollScheduled_ = false;
     // By consumer tag, for the connection's life.
     std::map<QString, AmqpPreparer> preparers_;
+    AmqpHeartbeatWatch heartbeat_;
 };

@@ -25,6 +25,8 @@ struct AmqpSettings {
     int maxFrameSize = 131072;
     // The smaller of this and the broker's proposal is used.
     std::chrono::seconds heartbeat{5};
+    // Heartbeat periods without a byte from the broker before the connection counts as lost.
+    int missedHeartbeats = 3;
     // Bounds on a single socket open and a single broker call, so a dead host never holds the
     // worker forever.
     std::chrono::seconds socketTimeout{10};
