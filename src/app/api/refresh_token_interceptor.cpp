@@ -11,6 +11,7 @@
 
 namespace {
 const QString kAuthorization = QStringLiteral("Authorization");
+const QString kRefreshFailureFlag = QStringLiteral("refreshTokenFailed");
 
 void debugLine(const QString& message, const LogError& error = {}) {
     auto& registry = ServiceRegistry::instance();
@@ -133,28 +134,47 @@ QCoro::Task<> RefreshTokenInterceptor::onError(HttpException& error, ErrorInterc
     handler.next(refreshFailure(refreshError, std::move(options)));
 }
 
+bool RefreshTokenInterceptor::isRefreshFailure(const RequestOptions& options) {
+    return options.extra.value(kRefreshFailureFlag).toBool();
+}
+
 HttpException RefreshTokenInterceptor::refreshFailure(const std::exception_ptr& refreshError,
-                                                      RequestOptions options) {
+                                                      RequestOptions callOptions) {
     const QString prefix = QStringLiteral("token refresh failed: ");
-    // The identity service's answer, but under this call's request: the token request's form
-    // holds the service account's password and must not travel on into logs and reports.
-    const auto answer = [&options](HttpResponse response) {
-        response.requestOptions = options;
+    // The identity service's own call is what failed, so it is what logs, reports and the caller
+    // see: its address, status and answer. Its form holds the service account's password and is
+    // left behind; the flag tells the answer apart from the backend's own.
+    const auto tokenCall = [](RequestOptions options) {
+        options.data.reset();
+        options.extra.insert(kRefreshFailureFlag, true);
+        return options;
+    };
+    const auto answer = [&tokenCall](HttpResponse response) {
+        response.requestOptions = tokenCall(std::move(response.requestOptions));
         return response;
     };
+    const auto named = [](const RequestOptions& options) { return options.method + ' ' + options.uriText(); };
     try {
         std::rethrow_exception(refreshError);
     } catch (const HttpException& e) {
-        return HttpException(options, e.type, prefix + e.message,
+        const RequestOptions options = tokenCall(e.requestOptions);
+        return HttpException(options, e.type, prefix + named(options) + ": " + e.message,
                              e.response ? std::optional(answer(*e.response)) : std::nullopt);
     } catch (const RequestException& e) {
-        return HttpException(options, HttpException::Type::badResponse, prefix + e.displayText,
-                             answer(e.response));
+        HttpResponse response = answer(e.response);
+        const RequestOptions options = response.requestOptions;
+        const QString message =
+            prefix + named(options) + ",  status code: " + QString::number(response.statusCode);
+        return HttpException(options, HttpException::Type::badResponse, message, std::move(response));
     } catch (const std::exception& e) {
-        return HttpException(options, HttpException::Type::unknown, prefix + QString::fromUtf8(e.what()));
+        // Not an HTTP failure (an answer that does not decode, a fetch given up): there is no
+        // identity service call to name, so the failure stays under this call's request.
+        callOptions.extra.insert(kRefreshFailureFlag, true);
+        return HttpException(callOptions, HttpException::Type::unknown, prefix + QString::fromUtf8(e.what()));
     } catch (...) {
     }
-    return HttpException(options, HttpException::Type::unknown, prefix + QStringLiteral("unknown"));
+    callOptions.extra.insert(kRefreshFailureFlag, true);
+    return HttpException(callOptions, HttpException::Type::unknown, prefix + QStringLiteral("unknown"));
 }
 
 QCoro::Task<QString> RefreshTokenInterceptor::refresh() {

@@ -16,11 +16,15 @@ public:
     // error reporter's trail, and no refresh of its own (a repeat is never refreshed again).
     static std::shared_ptr<HttpClient> instanceRetryClient();
 
+    // Whether these are the request options of a failed token refresh handed on in place of a
+    // call's 401: the identity service's call, not the backend's.
+    static bool isRefreshFailure(const RequestOptions& options);
+
 private:
     QCoro::Task<QString> refresh();
     QCoro::Task<> retry(RequestOptions options, ErrorInterceptorHandler& handler);
     // The failure a call ends with when the identity service could not give a token.
-    static HttpException refreshFailure(const std::exception_ptr& refreshError, RequestOptions options);
+    static HttpException refreshFailure(const std::exception_ptr& refreshError, RequestOptions callOptions);
 
     std::shared_ptr<HttpClient> retryClient_;
     FailedRequestInterceptor failedRequestReporter_{FailedRequestInterceptor::BodyLimit::none,

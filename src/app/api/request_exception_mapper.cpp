@@ -1,6 +1,7 @@
 #include "app/api/request_exception_mapper.h"
 
 #include "app/api/api_texts.h"
+#include "app/api/refresh_token_interceptor.h"
 #include "support/tools/json_exact.h"
 
 using nlohmann::ordered_json;
@@ -29,6 +30,10 @@ std::optional<QString> nonBlankText(const ordered_json& object, const char* key)
 } // namespace
 
 RequestException RequestExceptionMapper::instanceException(const HttpResponse& response) const {
+    // The identity service's answer to a token refresh made for this call: its words are about the
+    // service account, not for the people at the display, and carry no key of this API.
+    if (RefreshTokenInterceptor::isRefreshFailure(response.requestOptions))
+        return RequestException(response, ApiTexts::errorUnknown(), std::nullopt);
     const ordered_json body = decoded(response.data);
     return RequestException(response, getApiErrorMessages(body), getErrorKey(body));
 }

@@ -120,7 +120,8 @@ void ServiceLogSender::onErrorLogSend(const QString& error) {
                 const int removed = removeBefore(toTimePoint(limit));
                 logI(QStringLiteral("Удалено %1 логов старше %2").arg(removed).arg(match.captured(1)));
             } else {
-                logE("Ошибка парсинга времени из ошибки Loki: invalid time [" + match.captured(1) + "]");
+                // The whole answer, which holds the time that did not parse.
+                logE("Ошибка парсинга времени из ошибки Loki: " + error);
             }
         }
     }

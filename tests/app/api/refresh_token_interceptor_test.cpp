@@ -4,8 +4,11 @@
 #include "common/backend_fixture.h"
 #include "support/app/service_registry.h"
 #include "support/libs/error_reporting/sentry_error_reporter.h"
+#include "support/tools/tools_async.h"
+#include "support/tools/tools_storage.h"
 
 #include <QCoroTask>
+#include <QTest>
 
 namespace {
 const QString kTokenPath = QStringLiteral("/openid-connect/token");
@@ -92,18 +95,31 @@ TEST_F(RefreshTokenTest, UnauthorizedWithoutAHeldTokenSignsInAndRepeatsTheCall) 
     EXPECT_TRUE(di<ServiceAuth>()->authData().has_value());
 }
 
-TEST_F(RefreshTokenTest, TokenEndpointAnswering404ClearsTheTokenAndTheFirst401ReachesTheCaller) {
-    signIn();
-    backend.expireTokens();
-    backend.answerNext("POST", kTokenPath, {404, R"({"error":"Realm not found"})"});
-    backend.clearRequests();
+// The identity service refusing the account (422, 404) clears the token, in memory and in the
+// store, and the call ends with its own 401; an identity service failing otherwise (500) keeps the
+// token and the call ends with that failure.
+TEST_F(RefreshTokenTest, RefusedRefreshClearsTheTokenAndAFailedOneKeepsIt) {
+    struct Case {
+        int tokenStatus;
+        bool cleared;
+        int callEndsWith;
+    };
+    for (const Case& c : {Case{422, true, 401}, Case{404, true, 401}, Case{500, false, 500}}) {
+        SCOPED_TRACE(c.tokenStatus);
+        signIn();
+        backend.expireTokens();
+        backend.answerNext("POST", kTokenPath, {c.tokenStatus, R"({"error":"Realm not found"})"});
+        backend.clearRequests();
 
-    const int status = test::await(statusOf(di<TerminalsRestClient>()->getTask("any")));
+        const int status = test::await(statusOf(di<TerminalsRestClient>()->getTask("any")));
 
-    EXPECT_EQ(status, 401);
-    EXPECT_EQ(tokenRequests(), 1);
-    EXPECT_EQ(reads(), 1);
-    EXPECT_FALSE(di<ServiceAuth>()->authData().has_value());
+        EXPECT_EQ(status, c.callEndsWith);
+        EXPECT_EQ(tokenRequests(), 1);
+        EXPECT_EQ(reads(), 1);
+        EXPECT_EQ(di<ServiceAuth>()->authData().has_value(), !c.cleared);
+        EXPECT_EQ(di<ToolsStorage>()->getStringNullable(ServiceAuth::keyStorageAuthData).has_value(),
+                  !c.cleared);
+    }
 }
 
 TEST_F(RefreshTokenTest, TokenEndpointFailingOtherwiseKeepsTheToken) {
@@ -122,17 +138,20 @@ TEST_F(RefreshTokenTest, OtherFailuresAndFlaggedRequestsPassUntouched) {
     signIn();
     struct Case {
         int status;
-        bool ignoreTokenError;
+        // The request's flag that leaves a 401 alone; none for an ordinary request.
+        const char* flag;
     };
-    for (const Case& c : {Case{403, false}, Case{500, false}, Case{401, true}}) {
+    for (const Case& c :
+         {Case{403, nullptr}, Case{500, nullptr}, Case{401, "ignoreTokenError"}, Case{401, "public"}}) {
         SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.flag ? c.flag : "no flag");
         backend.clearRequests();
         backend.answerNext("GET", "^/api/v1/tasks/", {c.status, R"({"detail":"no"})"});
         RequestOptions options;
         options.baseUrl = backend.baseUrl();
         options.path = "/api/v1/tasks/x";
-        if (c.ignoreTokenError)
-            options.extra.insert("ignoreTokenError", true);
+        if (c.flag)
+            options.extra.insert(c.flag, true);
         std::optional<int> status;
         try {
             test::await(di<TerminalsRestClient>()->httpClient().fetch(options));
@@ -161,4 +180,54 @@ TEST_F(RefreshTokenTest, RequestWithAStaleHeaderIsRepeatedWithTheCurrentTokenWit
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_EQ(tokenRequests(), 0);
     EXPECT_EQ(reads(), 2);
+}
+
+// The refresh fails, but meanwhile another flow of the display signed in: the call is repeated with
+// that token instead of failing, and the token is kept even when the failure was a refusal.
+TEST_F(RefreshTokenTest, FailedRefreshAfterTheTokenChangedMeanwhileRepeatsWithTheNewToken) {
+    for (const int tokenStatus : {500, 404}) {
+        SCOPED_TRACE(tokenStatus);
+        signIn();
+        const QString taskId = knownTaskId();
+        const QString oldToken = *di<ServiceAuth>()->accessToken();
+        backend.expireTokens();
+        FakeBackend::Answer refused{tokenStatus, R"({"error":"identity service fault"})"};
+        refused.hold = true;
+        backend.answerNext("POST", kTokenPath, refused);
+        backend.clearRequests();
+
+        // Shared with the call, which may outlive this scope when a check below stops the test.
+        struct Outcome {
+            std::optional<TaskResponse> task;
+            bool done = false;
+        };
+        const auto outcome = std::make_shared<Outcome>();
+        fireAndForget([](QString id, std::shared_ptr<Outcome> result) -> QCoro::Task<> {
+            try {
+                result->task = co_await di<TerminalsRestClient>()->getTask(id);
+            } catch (...) {
+            }
+            result->done = true;
+        }(taskId, outcome));
+        // The call's refresh waits for the identity service while the other flow signs in.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tokenRequests() == 1; }, 5000));
+        signIn();
+        const QString newToken = *di<ServiceAuth>()->accessToken();
+        ASSERT_NE(newToken, oldToken);
+        ASSERT_EQ(backend.releaseHeld(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome->done; }, 5000));
+
+        const auto& task = outcome->task;
+        ASSERT_TRUE(task.has_value());
+        EXPECT_EQ(task->id, taskId);
+        EXPECT_EQ(tokenRequests(), 2);
+        const auto attempts = backend.requestsTo("GET", kTaskPath);
+        ASSERT_EQ(attempts.size(), 2);
+        EXPECT_EQ(attempts[0].header("Authorization"), "Bearer " + oldToken.toUtf8());
+        EXPECT_EQ(attempts[1].header("Authorization"), "Bearer " + newToken.toUtf8());
+        EXPECT_EQ(di<ServiceAuth>()->accessToken(), newToken);
+        EXPECT_TRUE(logged("[RefreshTokenInterceptor] Repeat request on error after failed refresh, because "
+                           "token changed " +
+                           backend.baseUrl() + "/api/v1/tasks/" + taskId));
+    }
 }

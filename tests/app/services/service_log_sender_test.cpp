@@ -141,6 +141,42 @@ TEST_F(ServiceLogSenderTest, FailedPushKeepsTheQueueAndOldSamplesArePruned) {
     EXPECT_EQ(clock->nextDueIn(), std::optional<ToolsClock::Duration>(ServiceLogSender::kSendInterval));
 }
 
+// Loki names a limit that is no time: the failure is logged as an error with Loki's answer and
+// nothing is removed, neither the old records nor the fresh ones.
+TEST_F(ServiceLogSenderTest, TooFarBehindWithAnUnparsableLimitRemovesNothing) {
+    const auto now = std::chrono::system_clock::now();
+    for (const char* limit : {"2024-13-45T99:99:99Z", "--T::Z"}) {
+        SCOPED_TRACE(limit);
+        sender->addLog(event("an hour old", now - std::chrono::hours(1)));
+        sender->addLog(event("fresh", now));
+        std::vector<std::uint64_t> queuedBefore;
+        for (const auto& entry : sender->logs())
+            queuedBefore.push_back(entry.id);
+        const QByteArray answer =
+            QByteArray("entry too far behind, oldest acceptable timestamp is: ") + limit;
+        backend.answerNext("POST", "/loki/", {400, answer, "text/plain"});
+
+        test::await(sender->sendLogs());
+
+        const QString failure = "Ошибка отправки логов код(400) [" + QString::fromUtf8(answer) + "]";
+        const QString parseFailure = "Ошибка парсинга времени из ошибки Loki: " + failure;
+        // The sender queues every record of the pipeline, its own included, with its level.
+        EXPECT_TRUE(std::any_of(sender->logs().begin(), sender->logs().end(), [&](const auto& entry) {
+            return entry.event.level == LogLevel::error && entry.event.message.endsWith(parseFailure);
+        }));
+        EXPECT_TRUE(logged("Удаляем старые логи из-за ошибки таймстемпов"));
+        EXPECT_FALSE(logged("логов старше"));
+        std::vector<std::uint64_t> queuedAfter;
+        for (const auto& entry : sender->logs())
+            queuedAfter.push_back(entry.id);
+        // Every record queued before is still there, in its place; only this failure's own lines
+        // were added behind them.
+        ASSERT_GE(queuedAfter.size(), queuedBefore.size());
+        EXPECT_TRUE(std::equal(queuedBefore.begin(), queuedBefore.end(), queuedAfter.begin()));
+        EXPECT_EQ(clock->nextDueIn(), std::optional<ToolsClock::Duration>(ServiceLogSender::kSendInterval));
+    }
+}
+
 TEST_F(ServiceLogSenderTest, InitPushesAfterFiveMinutesAndUnreachableServerIsRetried) {
     backend.answerNext("POST", "/loki/", {204});
     sender->init();
