@@ -4,6 +4,7 @@
 #include "startup/app.h"
 #include "support/app/guest_application.h"
 #include "support/libs/logger/log.h"
+#include "support/tools/tools_heap.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -24,6 +25,8 @@ QCoro::Task<> run(std::shared_ptr<Config> config, QStringList arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the heap settings hold for every thread.
+    ToolsHeap::configure();
     GuestApplication app(argc, argv);
     QStringList arguments = app.arguments();
     arguments.removeFirst(); // the program itself

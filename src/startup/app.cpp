@@ -19,7 +19,6 @@
 #include "support/libs/logger/log.h"
 #include "support/libs/logger/qt_message_handler.h"
 #include "support/tools/tools_device.h"
-#include "support/tools/tools_heap.h"
 #include "ui/debug/debug_overlay_host.h"
 #include "ui/designed/widget_app_progress_overlay.h"
 #include "ui/dialogs/tools_navigator.h"
@@ -86,8 +85,6 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config) {
 
     // Unhandled errors: GuestApplication::notify and fireAndForget catch them from here on.
     installQtMessageHandler();
-    // Large message bodies go back to the system once decoded and dropped.
-    ToolsHeap::configure();
     auto device = di<ToolsDevice>();
     device->lockScreenLandscape();
     device->setStatusBarDark();

@@ -78,13 +78,19 @@ TEST_F(GuestScreenE2E, DISABLED_MemoryComesBackAfterLargeBrokenMessages) {
     int count = logCount(applied);
     publishContext(exampleContext(QStringLiteral("open_order")));
     ASSERT_TRUE(waitForLog(applied, ++count));
+    // One small message that fails to decode first: the first error report sets up what every
+    // later one reuses, whatever the message's size.
+    int refusals = logCount(refused);
+    ASSERT_TRUE(publishLarge(queue, "{\"method\": 1}"));
+    ASSERT_TRUE(waitForLog(refused, ++refusals));
     settleFor(5000);
     const qint64 before = residentKb(displayPid());
     ASSERT_GT(before, 0);
-    print(QStringLiteral("%1 rss %2 kB").arg(QStringLiteral("at rest (open_order)"), -34).arg(before));
+    print(QStringLiteral("%1 rss %2 kB")
+              .arg(QStringLiteral("at rest (open_order, one small refusal)"), -34)
+              .arg(before));
 
     const QList<QByteArray> messages = brokenMessages(displayTerminalId);
-    int refusals = logCount(refused);
     qint64 worstAfter = 0;
     for (int burst = 1; burst <= 3; ++burst) {
         for (const QByteArray& message : messages) {

@@ -6,9 +6,10 @@
 // control they do nothing.
 namespace ToolsHeap {
 
-// Blocks from 128 KB up come straight from the system and go straight back when freed. (Left to
+// Blocks from 128 KB up come straight from the system and go straight back when freed (left to
 // itself, the allocator raises that bound after the first large block is freed and keeps later
-// ones in its heap.) Call once, early.
+// ones in its heap), and every thread shares one heap, so that release() reaches all of it. Call
+// first thing in main, before any thread starts.
 void configure();
 
 // Returns the free heap of every thread's arena to the system.
