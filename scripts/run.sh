@@ -13,6 +13,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
 started_at=$(date +%s.%N)
+seconds_since_start() {
+  echo "$(date +%s.%N) $started_at" | awk '{ printf "%.1f", $1 - $2 }'
+}
+# One line per stage, with the time since the start, so that a long first run shows where it is.
+stage() {
+  echo "[run.sh $(seconds_since_start) s] $*"
+}
 attached=""
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   attached=yes
@@ -32,10 +39,13 @@ if [ "${1:-}" = "--preview" ]; then
 fi
 scenario="${1:-cafe_lunch}"
 
+stage "Packages: installing what is missing"
 bash scripts/setup.sh
+stage "Building guest-screen and guest-screen-simulator"
 BUILD_TARGETS="guest-screen guest-screen-simulator" bash scripts/build.sh
 started_broker=""
 if ! (exec 3<>/dev/tcp/127.0.0.1/5672) 2>/dev/null; then
+  stage "Starting RabbitMQ"
   bash scripts/rabbitmq.sh start
   started_broker=yes
 fi
@@ -70,10 +80,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-seconds_since_start() {
-  echo "$(date +%s.%N) $started_at" | awk '{ printf "%.1f", $1 - $2 }'
-}
 
 # Waits (bounded) until the file holds the text; fails when the process it comes from ended.
 wait_for_line() {
@@ -112,6 +118,7 @@ else
   simulator_args+=(--loops 0)
 fi
 
+stage "Starting the simulated terminal side (scenario $scenario)"
 env "${screen_env[@]}" "$build_dir/guest-screen-simulator" "${simulator_args[@]}" >"$out/simulator.log" 2>&1 &
 simulator_pid=$!
 pids+=("$simulator_pid")
@@ -126,6 +133,7 @@ fi
 # The real display, paired with the simulator: its settings file, the pairing payload as its
 # arguments (as the terminal's plug-in starts it), a data folder of its own, loopback only.
 mkdir -p "$work/data"
+stage "Starting the display, paired with the simulator"
 env -u http_proxy -u https_proxy -u all_proxy -u HTTP_PROXY -u HTTPS_PROXY -u ALL_PROXY "${screen_env[@]}" \
   GUEST_SCREEN_CONFIG="$work/simulator/guest_screen_config.json" GUEST_SCREEN_DATA_DIR="$work/data" \
   GUEST_SCREEN_LOG_STDERR=1 \

@@ -13,6 +13,8 @@ cmake --build "$build_dir" -j"$(nproc)"
 bash scripts/rabbitmq.sh start || echo "RabbitMQ did not start: broker tests will be skipped"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not counted: Qt and the font libraries keep caches for the life of the process.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
+# verify_asan_link_order=0: one end-to-end case starts the display with libfaketime preloaded,
+# which then comes before the sanitizer runtime in the library list.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@"

@@ -119,11 +119,12 @@ protected:
     // Ends the display at once, as a power cut would; startDisplay starts it again on the same
     // folders, and its log goes on in the same lines.
     void stopDisplay();
+    // The fake serves every picture in pictureColour (again, after its rules were reset).
+    void servePictures();
 
 private:
     bool startXvfb();
     void writeSettings();
-    void servePictures();
 
     QTemporaryDir temp_;
     QDir artifacts_;

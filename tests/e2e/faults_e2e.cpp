@@ -1,73 +1,13 @@
-#include "common/tcp_pause_proxy.h"
-#include "e2e/e2e_fixture.h"
+#include "e2e/e2e_staff.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <iostream>
-#include <type_traits>
 
 using namespace e2e;
 
 namespace {
 const QString applied = QStringLiteral("Применяем app context");
 const QString connectPath = QStringLiteral("/components/guest-screen-app/connect");
-
-// The loopback proxy between the display and the broker, on a thread of its own: the test's thread
-// stands still while the broker's command-line tools run, and a proxy that stood still with it
-// would hold back the display's heartbeats.
-class BrokerProxy {
-    // Runs the function on the proxy's thread and waits for its result.
-    template <typename F> auto call(F function) {
-        using Result = decltype(function());
-        if constexpr (std::is_void_v<Result>) {
-            QMetaObject::invokeMethod(&context_, function, Qt::BlockingQueuedConnection);
-        } else {
-            Result result{};
-            QMetaObject::invokeMethod(&context_, function, Qt::BlockingQueuedConnection, &result);
-            return result;
-        }
-    }
-
-public:
-    BrokerProxy() {
-        context_.moveToThread(&thread_);
-        thread_.start();
-        call([this] { proxy_ = new TcpPauseProxy(5672); });
-    }
-    ~BrokerProxy() {
-        call([this] { delete proxy_; });
-        thread_.quit();
-        thread_.wait();
-    }
-    BrokerProxy(const BrokerProxy&) = delete;
-    BrokerProxy& operator=(const BrokerProxy&) = delete;
-
-    quint16 port() {
-        return call([this] { return proxy_->port(); });
-    }
-    // Silent: the connections stay open, no byte passes.
-    void pause() {
-        call([this] { proxy_->pause(); });
-    }
-    void resume() {
-        call([this] { proxy_->resume(); });
-    }
-    // Unreachable: connections are refused and the open ones cut.
-    void goDown() {
-        call([this] { proxy_->goDown(); });
-    }
-    bool comeUp() {
-        return call([this] { return proxy_->comeUp(); });
-    }
-    int openConnections() {
-        return call([this] { return proxy_->openConnections(); });
-    }
-
-private:
-    QThread thread_;
-    QObject context_;
-    TcpPauseProxy* proxy_ = nullptr;
-};
 
 // What breaks the display's broker link.
 enum class Link {
@@ -115,29 +55,8 @@ bool isErrorLine(const QString& line) {
 // A paired display whose broker link runs through a loopback proxy of the test (the fake's connect
 // answer names the proxy's port): the test cuts the link, makes the broker unreachable or silent,
 // deletes the display's queue and makes the backend fail while the display reconnects.
-class BrokerFaultsE2E : public GuestScreenE2E {
+class BrokerFaultsE2E : public StaffE2E {
 protected:
-    void SetUp() override {
-        GuestScreenE2E::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!hasProgram("rabbitmqctl") || !broker::controlAnswers())
-            GTEST_SKIP() << "rabbitmqctl cannot reach the broker (run as root, as scripts/test.sh does)";
-        proxy = std::make_unique<BrokerProxy>();
-        ASSERT_NE(proxy->port(), 0) << "the proxy does not listen";
-        fake.control("PUT", "/_fake/rabbit-config",
-                     {{"user", "guest"},
-                      {"password", "guest"},
-                      {"vhost", "/"},
-                      {"host", "127.0.0.1"},
-                      {"port", QString::number(proxy->port()).toStdString()}});
-    }
-
-    void TearDown() override {
-        GuestScreenE2E::TearDown();
-        proxy.reset();
-    }
-
     // Paired through the proxy, its one consumer on the queue.
     void startPairedThroughProxy() {
         startPaired();
@@ -265,8 +184,6 @@ protected:
         for (const QString& line : lines)
             EXPECT_FALSE(isErrorLine(line)) << "after the recovery: " << line.toStdString();
     }
-
-    std::unique_ptr<BrokerProxy> proxy;
 
 private:
     int reopenAtConnect_ = 0;
