@@ -400,12 +400,8 @@ protected:
         return config;
     }
 
-    // Starts listening; the channel-ready delay passes on the manual clock.
-    void start(int port = 5672) {
-        const RabbitMQConfig config = localConfig(port);
-        bool done = false;
-        std::exception_ptr failure;
-        const qsizetype connectedBefore = amqpLinesWith("Connected").size();
+    // Starts listening without waiting: `done` once the start ended, `failure` when it failed.
+    void launchStart(const RabbitMQConfig& config, bool& done, std::exception_ptr& failure) {
         fireAndForget([](ServiceRabbit* rabbit, RabbitMQConfig config, bool& done,
                          std::exception_ptr& failure) -> QCoro::Task<> {
             try {
@@ -415,6 +411,24 @@ protected:
             }
             done = true;
         }(rabbit.get(), config, done, failure));
+    }
+
+    // Publishes a context for this display with the marker as its screen; true once it is shown.
+    bool publishAndShow(const QString& marker) {
+        publish(queue, contextMessage(marker, std::nullopt, terminal));
+        return pumpUntil([&] {
+            const auto* context = di<ServiceAppContext>()->context();
+            return context && context->currentIikoScreen == marker;
+        });
+    }
+
+    // Starts listening; the channel-ready delay passes on the manual clock.
+    void start(int port = 5672) {
+        const RabbitMQConfig config = localConfig(port);
+        bool done = false;
+        std::exception_ptr failure;
+        const qsizetype connectedBefore = amqpLinesWith("Connected").size();
+        launchStart(config, done, failure);
         // A later start waits for its own keeper's connection, not an earlier one's.
         ASSERT_TRUE(pumpUntil([&] {
             return logged("Rabbit startListen запрошен") &&
@@ -522,11 +536,7 @@ TEST_F(ServiceRabbitBrokerTest, StoppedLinkLeavesNoConnectionNoConsumerAndNoReco
     // A new start after the stop ends with exactly one consumer again.
     start();
     ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
-    publish(queue, contextMessage("after restart", std::nullopt, terminal));
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto* context = di<ServiceAppContext>()->context();
-        return context && context->currentIikoScreen == "after restart";
-    }));
+    ASSERT_TRUE(publishAndShow("after restart"));
 }
 
 // A link replaced while its channel-ready delay runs: the old delay passes without setting up
@@ -551,11 +561,7 @@ TEST_F(ServiceRabbitBrokerTest, ReplacedLinkEndsWithExactlyOneConsumer) {
     EXPECT_EQ(consumerCount(queue), 1);
     EXPECT_FALSE(logged("Missing channel"));
     EXPECT_FALSE(logged("attempt to reuse consumer tag"));
-    publish(queue, contextMessage("one consumer", std::nullopt, terminal));
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto* context = di<ServiceAppContext>()->context();
-        return context && context->currentIikoScreen == "one consumer";
-    }));
+    ASSERT_TRUE(publishAndShow("one consumer"));
 }
 
 // A broker that goes silent without closing the socket is noticed once three heartbeats (5 s each)
@@ -589,11 +595,7 @@ TEST_F(ServiceRabbitBrokerTest, SilentBrokerIsNoticedByItsHeartbeatsAndTheLinkRe
         },
         40s));
     EXPECT_TRUE(reconnects.contains("rabbit_recover"));
-    publish(queue, contextMessage("after the silence", std::nullopt, terminal));
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto* context = di<ServiceAppContext>()->context();
-        return context && context->currentIikoScreen == "after the silence";
-    }));
+    ASSERT_TRUE(publishAndShow("after the silence"));
     EXPECT_EQ(consumerCount(queue), 1);
 }
 
@@ -605,15 +607,7 @@ TEST_F(ServiceRabbitBrokerTest, StopWhileStartingEndsTheStartAndTheNextStartConn
     silent.pause();
     bool done = false;
     std::exception_ptr failure;
-    fireAndForget([](ServiceRabbit* rabbit, RabbitMQConfig config, bool& done,
-                     std::exception_ptr& failure) -> QCoro::Task<> {
-        try {
-            co_await rabbit->startListen(config);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    }(rabbit.get(), localConfig(silent.port()), done, failure));
+    launchStart(localConfig(silent.port()), done, failure);
     ASSERT_TRUE(pumpUntil([&] { return silent.openConnections() == 1; }));
     EXPECT_FALSE(done);
 
@@ -625,11 +619,7 @@ TEST_F(ServiceRabbitBrokerTest, StopWhileStartingEndsTheStartAndTheNextStartConn
     // A start joining a stuck one would wait with it; this one connects by itself.
     start();
     ASSERT_TRUE(pumpUntil([&] { return consumerCount(queue) == 1; }));
-    publish(queue, contextMessage("after the stop", std::nullopt, terminal));
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto* context = di<ServiceAppContext>()->context();
-        return context && context->currentIikoScreen == "after the stop";
-    }));
+    ASSERT_TRUE(publishAndShow("after the stop"));
     EXPECT_EQ(consumerCount(queue), 1);
 }
 
@@ -663,10 +653,8 @@ TEST_F(ServiceRabbitTest, RecoveryWaitsTwoSecondsAndErrorsDuringTheBackOffAddNoA
 // The consumer starts once the channel has been ready for 2 s, not a moment sooner.
 TEST_F(ServiceRabbitBrokerTest, ConsumerStartsOnlyOnceTheChannelReadyDelayHasPassed) {
     bool done = false;
-    fireAndForget([](ServiceRabbit* rabbit, RabbitMQConfig config, bool& done) -> QCoro::Task<> {
-        co_await rabbit->startListen(config);
-        done = true;
-    }(rabbit.get(), localConfig(), done));
+    std::exception_ptr failure;
+    launchStart(localConfig(), done, failure);
     ASSERT_TRUE(pumpUntil([&] { return amqpLinesWith("Connected").size() > 0; }));
     clock->advance(1999ms);
     QElapsedTimer settle;
@@ -678,6 +666,7 @@ TEST_F(ServiceRabbitBrokerTest, ConsumerStartsOnlyOnceTheChannelReadyDelayHasPas
     EXPECT_EQ(consumerCount(queue), 0);
     clock->advance(1ms);
     ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_FALSE(failure);
     EXPECT_TRUE(rabbit->isConnected());
     EXPECT_EQ(consumerCount(queue), 1);
 }
