@@ -1,6 +1,7 @@
 #include "app/services/amqp/amqp_connection_worker.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <amqp_tcp_socket.h>
 #include <chrono>
 
@@ -26,10 +27,6 @@ void stopWorkerThread() {
 
 QString text(amqp_bytes_t bytes) {
     return QString::fromUtf8(static_cast<const char*>(bytes.bytes), static_cast<qsizetype>(bytes.len));
-}
-
-QByteArray bytesOf(amqp_bytes_t bytes) {
-    return QByteArray(static_cast<const char*>(bytes.bytes), static_cast<qsizetype>(bytes.len));
 }
 
 amqp_bytes_t bytes(const QByteArray& data) {
@@ -385,49 +382,83 @@ void AmqpConnectionWorker::poll() {
         }
         heartbeat_.received(AmqpHeartbeatWatch::Clock::now());
     }
-    // Reads only what has arrived.
-    timeval noWait{};
-    amqp_envelope_t envelope{};
-    const amqp_rpc_reply_t reply = amqp_consume_message(connection_, &envelope, &noWait, 0);
-    if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
-        AmqpMessage message;
-        message.receivedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count();
-        message.body = bytesOf(envelope.message.body);
-        message.consumerTag = text(envelope.consumer_tag);
-        message.exchange = text(envelope.exchange);
-        message.routingKey = text(envelope.routing_key);
-        message.deliveryTag = envelope.delivery_tag;
-        message.redelivered = envelope.redelivered;
-        if (const auto preparer = preparers_.find(message.consumerTag); preparer != preparers_.end())
-            message.prepared = preparer->second(message.body);
-        const int channel = envelope.channel;
-        amqp_destroy_envelope(&envelope);
-        Q_EMIT delivered(serial_, channel, message);
-    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
-               reply.library_error == AMQP_STATUS_TIMEOUT) {
-        // Nothing arrived; go round again.
-    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION &&
-               reply.library_error == AMQP_STATUS_UNEXPECTED_STATE) {
-        handleFrame();
-    } else if (reply.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION) {
-        lose(libraryError(reply.library_error));
-    } else {
-        lose(AmqpError(AmqpErrorKind::fatal, QStringLiteral("unexpected reply while waiting for messages")));
+    // Reads, a frame at a time, only what has arrived. Each frame's buffer goes back to its
+    // channel's pool in the library as soon as the frame is read: a large message then costs its
+    // own size once, not pool pages of its size kept for the connection's life.
+    for (;;) {
+        timeval noWait{};
+        amqp_frame_t frame{};
+        const int status = amqp_simple_wait_frame_noblock(connection_, &frame, &noWait);
+        if (status == AMQP_STATUS_TIMEOUT)
+            break;
+        if (status != AMQP_STATUS_OK) {
+            lose(libraryError(status));
+            return;
+        }
+        readFrame(frame);
+        if (!connection_)
+            return;
+        amqp_maybe_release_buffers_on_channel(connection_, frame.channel);
+        // Calls waiting in the queue are not held up by a long burst.
+        if (queuedCalls.load() > 0)
+            break;
     }
     schedulePoll();
 }
 
-void AmqpConnectionWorker::handleFrame() {
-    amqp_frame_t frame{};
-    const int status = amqp_simple_wait_frame(connection_, &frame);
-    if (status != AMQP_STATUS_OK) {
-        lose(libraryError(status));
+void AmqpConnectionWorker::readFrame(const amqp_frame_t& frame) {
+    switch (frame.frame_type) {
+    case AMQP_FRAME_METHOD:
+        if (frame.payload.method.id == AMQP_BASIC_DELIVER_METHOD) {
+            const auto* deliver = static_cast<const amqp_basic_deliver_t*>(frame.payload.method.decoded);
+            pending_ = PendingDelivery{};
+            pending_->channel = frame.channel;
+            pending_->message.consumerTag = text(deliver->consumer_tag);
+            pending_->message.exchange = text(deliver->exchange);
+            pending_->message.routingKey = text(deliver->routing_key);
+            pending_->message.deliveryTag = deliver->delivery_tag;
+            pending_->message.redelivered = deliver->redelivered;
+            return;
+        }
+        handleMethod(frame);
+        return;
+    case AMQP_FRAME_HEADER:
+        if (!pending_ || pending_->channel != frame.channel || pending_->headerRead)
+            return;
+        pending_->headerRead = true;
+        pending_->bodySize = frame.payload.properties.body_size;
+        // The size comes from the broker: room is made for what a context may be, no more.
+        pending_->message.body.reserve(
+            static_cast<qsizetype>(std::min<quint64>(pending_->bodySize, 8 * 1024 * 1024)));
+        if (pending_->bodySize == 0)
+            deliverPending();
+        return;
+    case AMQP_FRAME_BODY:
+        if (!pending_ || !pending_->headerRead || pending_->channel != frame.channel)
+            return;
+        pending_->message.body.append(static_cast<const char*>(frame.payload.body_fragment.bytes),
+                                      static_cast<qsizetype>(frame.payload.body_fragment.len));
+        if (static_cast<quint64>(pending_->message.body.size()) >= pending_->bodySize)
+            deliverPending();
+        return;
+    default:
         return;
     }
-    if (frame.frame_type != AMQP_FRAME_METHOD)
-        return;
+}
+
+void AmqpConnectionWorker::deliverPending() {
+    PendingDelivery delivery = std::move(*pending_);
+    pending_.reset();
+    AmqpMessage& message = delivery.message;
+    message.receivedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    if (const auto preparer = preparers_.find(message.consumerTag); preparer != preparers_.end())
+        message.prepared = preparer->second(message.body);
+    Q_EMIT delivered(serial_, delivery.channel, message);
+}
+
+void AmqpConnectionWorker::handleMethod(const amqp_frame_t& frame) {
     switch (frame.payload.method.id) {
     case AMQP_CHANNEL_CLOSE_METHOD: {
         const AmqpError error =
@@ -462,6 +493,7 @@ void AmqpConnectionWorker::lose(const AmqpError& error) {
 
 void AmqpConnectionWorker::destroyConnection() {
     preparers_.clear();
+    pending_.reset();
     if (!connection_)
         return;
     amqp_destroy_connection(connection_);

@@ -66,7 +66,11 @@ private:
     // Turns a call's reply into an error (none when it succeeded) and answers the broker's close
     // of a channel or the connection as the protocol wants.
     std::optional<AmqpError> checkReply(const amqp_rpc_reply_t& reply, int channel);
-    void handleFrame();
+    // A frame read off the connection: a delivery's method, header or body, or another method.
+    void readFrame(const amqp_frame_t& frame);
+    // Channel and connection closes, a consumer cancelled by the broker.
+    void handleMethod(const amqp_frame_t& frame);
+    void deliverPending();
     void lose(const AmqpError& error);
     void destroyConnection();
     void schedulePoll();
@@ -79,4 +83,12 @@ private:
     // By consumer tag, for the connection's life.
     std::map<QString, AmqpPreparer> preparers_;
     AmqpHeartbeatWatch heartbeat_;
+    // The delivery being read: its method came, its header and body frames follow.
+    struct PendingDelivery {
+        int channel = 0;
+        bool headerRead = false;
+        quint64 bodySize = 0;
+        AmqpMessage message;
+    };
+    std::optional<PendingDelivery> pending_;
 };
