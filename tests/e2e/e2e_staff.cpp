@@ -111,6 +111,15 @@ void StaffE2E::TearDown() {
     proxy.reset();
 }
 
+void StaffE2E::delayNextConnect() {
+    fake.control("POST", "/_fake/rules",
+                 {{"method", "PUT"},
+                  {"path", "/connect$"},
+                  {"pass_through", true},
+                  {"delay_ms", 45000},
+                  {"times", 1}});
+}
+
 qint64 StaffE2E::linesWith(const QString& text) {
     return spooling_ ? spooledCount(text) : logCount(text);
 }

@@ -28,6 +28,9 @@ protected:
     // The whole unpairing from the home screen: debug screen, "Сбросить", the connect dialog.
     bool unpairOnDebugScreen();
 
+    // The next connect call is answered only well after the display's 30 s HTTP time-out.
+    void delayNextConnect();
+
     // A new pairing code for which the fake's payloads service answers this display's pairing
     // payload, as the POS plug-in registers one when the staff ask it for a code.
     QString offerPairingCode();

@@ -93,14 +93,9 @@ protected:
         connectsWhenArmed_ = connectCount();
         failingConnects_ = times;
     }
-    // The next connect call is answered only well after the display's 30 s HTTP time-out.
+    // The next connect call hangs past the display's HTTP time-out.
     void hangConnect() {
-        fake.control("POST", "/_fake/rules",
-                     {{"method", "PUT"},
-                      {"path", "/connect$"},
-                      {"pass_through", true},
-                      {"delay_ms", 45000},
-                      {"times", 1}});
+        delayNextConnect();
         connectsWhenArmed_ = connectCount();
         failingConnects_ = 1;
     }

@@ -528,12 +528,7 @@ protected:
             return reopened_;
         }
         case Fault::connectHang:
-            fake.control("POST", "/_fake/rules",
-                         {{"method", "PUT"},
-                          {"path", "/connect$"},
-                          {"pass_through", true},
-                          {"delay_ms", 45000},
-                          {"times", 1}});
+            delayNextConnect();
             return dropConnection() ? std::optional(now()) : std::nullopt;
         case Fault::connect500:
             fake.answer("PUT", "/connect$", 500, {{"detail", "terminals service fault"}}, 3);
