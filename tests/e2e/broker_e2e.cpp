@@ -2,10 +2,6 @@
 
 using namespace e2e;
 
-namespace {
-const QString applied = QStringLiteral("Применяем app context");
-}
-
 // Only a context addressed to this display, from the POS terminal it is paired with, reaches the
 // screen.
 TEST_F(GuestScreenE2E, PublishedContextForThisDisplayReplacesTheScreen) {
@@ -21,14 +17,15 @@ TEST_F(GuestScreenE2E, PublishedContextForThisDisplayReplacesTheScreen) {
     publishContext(exampleContext("payment"), QStringLiteral("another-display"));
     // Messages are taken in order: once the next one is applied, both were judged.
     publishContext(exampleContext("large_order"));
-    ASSERT_TRUE(waitForLog(applied + " createdAt["));
-    EXPECT_EQ(logCount(applied), 1);
-    EXPECT_TRUE(logLine(applied).contains("orderNumber[1050]")) << logLine(applied).toStdString();
+    ASSERT_TRUE(waitForLog(contextApplied + " createdAt["));
+    EXPECT_EQ(logCount(contextApplied), 1);
+    EXPECT_TRUE(logLine(contextApplied).contains("orderNumber[1050]"))
+        << logLine(contextApplied).toStdString();
     const QImage large = settledScreenshot("large-order");
     EXPECT_GT(screen::changedShare(open, large, orderPanel()), 0.05);
 
     publishContext(exampleContext("payment"));
-    ASSERT_TRUE(waitForLog(applied, 2));
+    ASSERT_TRUE(waitForLog(contextApplied, 2));
     EXPECT_EQ(logCount("currentIikoScreen[OrderPayScreen]"), 1);
     // The payment card lies over the whole layout.
     const QImage payment = settledScreenshot("payment");
@@ -53,8 +50,8 @@ TEST_F(GuestScreenE2E, PaymentClosedAndIdleFollowOneAnother) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.context);
         publishContext(exampleContext(step.context));
-        ASSERT_TRUE(waitForLog(applied, ++count));
-        EXPECT_TRUE(logLinesWith(applied).last().contains(step.logged));
+        ASSERT_TRUE(waitForLog(contextApplied, ++count));
+        EXPECT_TRUE(logLinesWith(contextApplied).last().contains(step.logged));
         const QImage shown =
             settledScreenshot(QString::number(count) + QLatin1Char('-') + QString::fromLatin1(step.context));
         EXPECT_GT(screen::changedShare(previous, shown, wholeScreen()), 0.05);
@@ -98,7 +95,7 @@ TEST_F(GuestScreenE2E, ContextArrivesAgainAfterTheBrokerClosedTheConnection) {
     EXPECT_NE(renewed->pid, connection->pid);
 
     publishContext(exampleContext("payment"));
-    ASSERT_TRUE(waitForLog(applied));
+    ASSERT_TRUE(waitForLog(contextApplied));
     const QImage payment = settledScreenshot("payment-after-reconnect");
     EXPECT_GT(screen::changedShare(open, payment, wholeScreen()), 0.2);
 }

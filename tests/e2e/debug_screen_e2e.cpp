@@ -7,23 +7,10 @@
 using namespace e2e;
 
 namespace {
-// The debug screen's own dark ground, left of its content column.
-const QColor debugGround(0x21, 0x21, 0x21);
-const QRect debugMargin{0, 100, 500, 900};
-// Its content column at 1920 x 1080: 760 wide, centred beside the page's 10-pixel scroll bar,
-// below a 20-pixel margin that holds the back button.
-const QRect debugColumn{575, 0, 760, 1080};
 const QPoint debugBack{595, 40};
 // The preset choices, below "Current preset".
 const QRect presetRow{575, 250, 760, 41};
 
-bool isDebugScreen(const QImage& image) {
-    return screen::colourShare(image, debugMargin, debugGround) > 0.95;
-}
-
-bool isReddish(QRgb pixel) {
-    return qRed(pixel) > 170 && qGreen(pixel) < 130 && qBlue(pixel) < 130;
-}
 bool isLight(QRgb pixel) {
     return qRed(pixel) > 170 && qGreen(pixel) > 170 && qBlue(pixel) > 170;
 }
@@ -64,7 +51,7 @@ protected:
         });
         click(debugButton());
         EXPECT_TRUE(waitForLog("открыт экран отладки")) << "the debug screen did not open";
-        return screenshotWhen("debug-screen", isDebugScreen);
+        return screenshotWhen("debug-screen", screen::isDebugScreen);
     }
 
     // Scrolls the page to its end (the "Разное" section) and finds its red "Сбросить" button and
@@ -73,13 +60,14 @@ protected:
         scroll({300, 540}, 40);
         QImage previous;
         return screenshotWhen("debug-screen-end", [&](const QImage& image) {
-            const bool still = !previous.isNull() && screen::changedShare(previous, image, debugColumn) == 0;
+            const bool still =
+                !previous.isNull() && screen::changedShare(previous, image, screen::debugColumn) == 0;
             previous = image;
             return still;
         });
     }
     static std::optional<QRect> resetButtonText(const QImage& end) {
-        const auto words = clusters(end, {debugColumn.left(), 700, 300, 380}, isReddish, 12);
+        const auto words = clusters(end, {screen::debugColumn.left(), 700, 300, 380}, screen::isReddish, 12);
         if (words.empty())
             return std::nullopt;
         return words.back();
@@ -92,7 +80,7 @@ TEST_F(DebugScreenE2E, DoubleTapAndTheDebugButtonOpenTheDebugScreen) {
     startPaired();
     ASSERT_FALSE(HasFatalFailure());
     const QImage debug = openDebugScreen();
-    ASSERT_TRUE(isDebugScreen(debug)) << "no debug screen on the display";
+    ASSERT_TRUE(screen::isDebugScreen(debug)) << "no debug screen on the display";
     // The big red "Логи" button spans the column below the back button.
     EXPECT_GT(screen::colourShare(debug, {595, 85, 720, 20}, QColor(0xF4, 0x43, 0x36)), 0.5);
     EXPECT_EQ(logCount("Dialog [debugScreen] is not available"), 0);
@@ -100,8 +88,8 @@ TEST_F(DebugScreenE2E, DoubleTapAndTheDebugButtonOpenTheDebugScreen) {
     // The back button closes it again.
     click(debugBack);
     const QImage home =
-        screenshotWhen("home-again", [](const QImage& image) { return !isDebugScreen(image); });
-    EXPECT_FALSE(isDebugScreen(home));
+        screenshotWhen("home-again", [](const QImage& image) { return !screen::isDebugScreen(image); });
+    EXPECT_FALSE(screen::isDebugScreen(home));
 }
 
 // Support switches the log file on: the file "app_logs.txt" appears in the user's documents folder
@@ -110,17 +98,18 @@ TEST_F(DebugScreenE2E, LogFileSwitchWritesTheLogIntoTheDocumentsFolder) {
     startPaired();
     ASSERT_FALSE(HasFatalFailure());
     const QString path = QDir(documentsDir()).filePath("app_logs.txt");
-    ASSERT_TRUE(isDebugScreen(openDebugScreen()));
+    ASSERT_TRUE(screen::isDebugScreen(openDebugScreen()));
     EXPECT_FALSE(QFile::exists(path));
 
     const QImage end = scrollToTheEnd();
     const auto reset = resetButtonText(end);
     ASSERT_TRUE(reset) << "no red button at the end of the page";
     // The switch's row (48 high) ends 4 pixels above the button, whose text is padded by 8.
-    click({debugColumn.left() + 300, reset->top() - 8 - 4 - 24});
+    click({screen::debugColumn.left() + 300, reset->top() - 8 - 4 - 24});
     ASSERT_TRUE(waitForLog("putBool[ServiceDebug.keyCachedLogsInFile][true]"));
     screenshotWhen("log-file-on", [&](const QImage& image) {
-        return screen::changedShare(end, image, {debugColumn.right() - 80, reset->top() - 60, 80, 50}) > 0.05;
+        return screen::changedShare(end, image,
+                                    {screen::debugColumn.right() - 80, reset->top() - 60, 80, 50}) > 0.05;
     });
 
     QString text;
@@ -149,7 +138,7 @@ TEST_F(DebugScreenE2E, ForcedPresetChangesTheLookOfTheHomeScreen) {
     ASSERT_FALSE(HasFatalFailure());
     const QImage before = settledScreenshot("home-basic");
     const QImage debug = openDebugScreen();
-    ASSERT_TRUE(isDebugScreen(debug));
+    ASSERT_TRUE(screen::isDebugScreen(debug));
 
     // The preset row: "Default" (red, selected), "basic", "classic", "modern" as white words.
     const auto words = clusters(debug, presetRow, isLight, 14);
@@ -161,7 +150,7 @@ TEST_F(DebugScreenE2E, ForcedPresetChangesTheLookOfTheHomeScreen) {
 
     click(debugBack);
     const QImage after = screenshotWhen("home-classic", [&](const QImage& image) {
-        return !isDebugScreen(image) && screen::changedShare(before, image, wholeScreen()) > 0.3;
+        return !screen::isDebugScreen(image) && screen::changedShare(before, image, wholeScreen()) > 0.3;
     });
     EXPECT_GT(screen::changedShare(before, after, wholeScreen()), 0.3) << "the home screen looks the same";
     EXPECT_LT(screen::brightness(after, corner()), 0.5 * screen::brightness(before, corner()))
@@ -173,7 +162,7 @@ TEST_F(DebugScreenE2E, ForcedPresetChangesTheLookOfTheHomeScreen) {
 TEST_F(DebugScreenE2E, ResetForgetsThePairingAndOpensTheConnectDialog) {
     startPaired();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(isDebugScreen(openDebugScreen()));
+    ASSERT_TRUE(screen::isDebugScreen(openDebugScreen()));
     const QImage end = scrollToTheEnd();
     const auto reset = resetButtonText(end);
     ASSERT_TRUE(reset) << "no red button at the end of the page";
@@ -183,10 +172,10 @@ TEST_F(DebugScreenE2E, ResetForgetsThePairingAndOpensTheConnectDialog) {
     EXPECT_TRUE(waitForLog("ToolsStorage remove[ServicePayloads.keyPayload]"));
     EXPECT_TRUE(waitForLog("ToolsStorage remove[ServiceAuth.keyStorageAuthData]"));
     const QImage dialog = screenshotWhen("connect-dialog", [](const QImage& image) {
-        return !isDebugScreen(image) &&
+        return !screen::isDebugScreen(image) &&
                screen::brightness(image, alertPanel()) > screen::brightness(image, corner()) + 30;
     });
-    EXPECT_FALSE(isDebugScreen(dialog));
+    EXPECT_FALSE(screen::isDebugScreen(dialog));
     // The barrier darkens the home screen; the dialog's light panel is in the middle.
     EXPECT_LT(screen::brightness(dialog, corner()), 200);
     EXPECT_GT(screen::brightness(dialog, alertPanel()), screen::brightness(dialog, corner()) + 30);

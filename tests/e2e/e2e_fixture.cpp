@@ -9,8 +9,6 @@
 using namespace e2e;
 
 namespace {
-const QString binaryDir = QStringLiteral(GUEST_SCREEN_BINARY_DIR);
-const QString sourceDir = QStringLiteral(GUEST_SCREEN_SOURCE_DIR);
 
 QString uuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -11,21 +11,12 @@ const QString resetDone = QStringLiteral("Сбросить: токен и дан
 // The pairing payload's "Вызван" line once the staff confirmed the restaurant.
 const QString payloadStored = QStringLiteral("Вызван {\"seconds_left\"");
 
-// The debug screen's own dark ground, left of its content column, and that column at 1920 x 1080.
-const QColor debugGround(0x21, 0x21, 0x21);
-const QRect debugMargin{0, 100, 500, 900};
-const QRect debugColumn{575, 0, 760, 1080};
-
 // Where a double tap reaches the order panel, clear of its title bar.
 const QPoint orderPanelTap{1450, 600};
 // The middle column of any dialog panel centred on the screen, where its main button lies.
 constexpr int dialogMiddle = 960;
 const QRect dialogBand{0, 250, 1920, 800};
 const QRect dialogArea{600, 250, 720, 580};
-
-bool isDebugScreen(const QImage& image) {
-    return screen::colourShare(image, debugMargin, debugGround) > 0.95;
-}
 
 // The settings button's icon, drawn black on the title bar while the service buttons show.
 const QRect settingsIcon{1822, 26, 60, 60};
@@ -37,12 +28,8 @@ bool serviceButtonsShown(const QImage& image) {
 const QRect dialogPanel{900, 362, 120, 20};
 const QRect corner{0, 0, 12, 12};
 bool isDialog(const QImage& image) {
-    return !isDebugScreen(image) &&
+    return !screen::isDebugScreen(image) &&
            screen::brightness(image, dialogPanel) > screen::brightness(image, corner) + 30;
-}
-
-bool isReddish(QRgb pixel) {
-    return qRed(pixel) > 170 && qGreen(pixel) < 130 && qBlue(pixel) < 130;
 }
 
 // The code field's underline: the first thin line across the middle of the dialog's light panel
@@ -72,7 +59,7 @@ std::optional<QRect> lastRedText(const QImage& image, const QRect& band) {
         int top = -1;
         int bottom = -1;
         for (int y = band.top(); y <= band.bottom(); ++y)
-            if (isReddish(image.pixel(x, y))) {
+            if (screen::isReddish(image.pixel(x, y))) {
                 if (top < 0)
                     top = y;
                 bottom = y;
@@ -147,18 +134,19 @@ bool StaffE2E::openDebugScreen() {
         return false;
     }
     // It slides in: its ground covers the margin once it stands.
-    return isDebugScreen(screenshotWhen("debug-screen", isDebugScreen));
+    return screen::isDebugScreen(screenshotWhen("debug-screen", screen::isDebugScreen));
 }
 
 bool StaffE2E::pressReset() {
     scroll({300, 540}, 40);
     QImage previous;
     const QImage end = screenshotWhen("debug-screen-end", [&](const QImage& image) {
-        const bool still = !previous.isNull() && screen::changedShare(previous, image, debugColumn) == 0;
+        const bool still =
+            !previous.isNull() && screen::changedShare(previous, image, screen::debugColumn) == 0;
         previous = image;
         return still;
     });
-    const auto reset = lastRedText(end, {debugColumn.left(), 700, 300, 380});
+    const auto reset = lastRedText(end, {screen::debugColumn.left(), 700, 300, 380});
     if (!reset) {
         ADD_FAILURE() << "no red button at the end of the debug screen";
         return false;

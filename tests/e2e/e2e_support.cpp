@@ -385,6 +385,14 @@ std::optional<QPoint> saturatedBand(const QImage& image, int x, const QRect& are
     }
     return std::nullopt;
 }
+
+bool isDebugScreen(const QImage& image) {
+    return colourShare(image, debugMargin, debugGround) > 0.95;
+}
+
+bool isReddish(QRgb pixel) {
+    return qRed(pixel) > 170 && qGreen(pixel) < 130 && qBlue(pixel) < 130;
+}
 } // namespace screen
 
 qint64 Child::pid() const {

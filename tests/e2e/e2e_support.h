@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -118,6 +119,17 @@ int consumerCount(const QString& queue);
 } // namespace broker
 
 // Screenshots of an X display and simple measures on them.
+// Where the build and the sources are.
+inline const QString binaryDir = QStringLiteral(GUEST_SCREEN_BINARY_DIR);
+inline const QString sourceDir = QStringLiteral(GUEST_SCREEN_SOURCE_DIR);
+// The terminals service's connect call, as the fake backend serves it.
+inline const QString connectPath = QStringLiteral("/components/guest-screen-app/connect");
+
+// The display's log line for each context it applies, and the one for a pairing by code that ends
+// subscribed.
+inline const QString contextApplied = QStringLiteral("Применяем app context");
+inline const QString pairedByCode = QStringLiteral("sendSubscribe[ручной] контекст применен");
+
 namespace screen {
 // The whole root window of the display; a null image when grabbing failed.
 QImage grab(int display);
@@ -133,6 +145,15 @@ double brightness(const QImage& image, const QRect& area);
 // The middle of the lowest band of strongly coloured pixels on column x within the area (a
 // designed main button on a grey dialog), when there is one.
 std::optional<QPoint> saturatedBand(const QImage& image, int x, const QRect& area);
+
+// The debug screen at 1920 x 1080: its own dark ground left of its content column, and the column.
+inline const QColor debugGround{0x21, 0x21, 0x21};
+inline const QRect debugMargin{0, 100, 500, 900};
+inline const QRect debugColumn{575, 0, 760, 1080};
+// Whether the debug screen covers the window.
+bool isDebugScreen(const QImage& image);
+// The red of the debug screen's "Сбросить" button, and of nothing else on it.
+bool isReddish(QRgb pixel);
 } // namespace screen
 
 } // namespace e2e

@@ -6,8 +6,6 @@
 using namespace e2e;
 
 namespace {
-const QString applied = QStringLiteral("Применяем app context");
-const QString connectPath = QStringLiteral("/components/guest-screen-app/connect");
 
 // What breaks the display's broker link.
 enum class Link {
@@ -165,11 +163,11 @@ protected:
         QElapsedTimer quiet;
         quiet.start();
         const QImage before = settledScreenshot(state + QStringLiteral("-recovered"));
-        const int appliedBefore = logCount(applied);
+        const int appliedBefore = logCount(contextApplied);
         publishContext(exampleContext("payment"));
-        ASSERT_TRUE(pump([&] { return logCount(applied) > appliedBefore; }))
+        ASSERT_TRUE(pump([&] { return logCount(contextApplied) > appliedBefore; }))
             << "the context published after the recovery was not applied";
-        EXPECT_TRUE(logLinesWith(applied).last().contains("currentIikoScreen[OrderPayScreen]"));
+        EXPECT_TRUE(logLinesWith(contextApplied).last().contains("currentIikoScreen[OrderPayScreen]"));
         const QImage after = settledScreenshot(state + QStringLiteral("-payment"));
         EXPECT_GT(screen::changedShare(before, after, wholeScreen()), 0.2) << "the screen did not change";
         idle(std::chrono::milliseconds(std::max<qint64>(0, 6000 - quiet.elapsed())));

@@ -9,7 +9,6 @@
 using namespace e2e;
 
 namespace {
-const QString applied = QStringLiteral("Применяем app context");
 const QString refused = QStringLiteral("Failed decode payload");
 
 // VmRSS of the process in kB; 0 once it is gone.
@@ -30,7 +29,7 @@ void settleFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void print(const QString& text) {
+void printMemory(const QString& text) {
     std::cout << "[memory] " << text.toStdString() << std::endl;
 }
 
@@ -75,9 +74,9 @@ QList<QByteArray> brokenMessages(const QString& terminal) {
 TEST_F(GuestScreenE2E, DISABLED_MemoryComesBackAfterLargeBrokenMessages) {
     startPaired();
     ASSERT_FALSE(HasFatalFailure());
-    int count = logCount(applied);
+    int count = logCount(contextApplied);
     publishContext(exampleContext(QStringLiteral("open_order")));
-    ASSERT_TRUE(waitForLog(applied, ++count));
+    ASSERT_TRUE(waitForLog(contextApplied, ++count));
     // One small message that fails to decode first: the first error report sets up what every
     // later one reuses, whatever the message's size.
     int refusals = logCount(refused);
@@ -86,9 +85,9 @@ TEST_F(GuestScreenE2E, DISABLED_MemoryComesBackAfterLargeBrokenMessages) {
     settleFor(5000);
     const qint64 before = residentKb(displayPid());
     ASSERT_GT(before, 0);
-    print(QStringLiteral("%1 rss %2 kB")
-              .arg(QStringLiteral("at rest (open_order, one small refusal)"), -34)
-              .arg(before));
+    printMemory(QStringLiteral("%1 rss %2 kB")
+                    .arg(QStringLiteral("at rest (open_order, one small refusal)"), -34)
+                    .arg(before));
 
     const QList<QByteArray> messages = brokenMessages(displayTerminalId);
     qint64 worstAfter = 0;
@@ -100,17 +99,18 @@ TEST_F(GuestScreenE2E, DISABLED_MemoryComesBackAfterLargeBrokenMessages) {
         settleFor(3000);
         const qint64 after = residentKb(displayPid());
         worstAfter = std::max(worstAfter, after);
-        print(QStringLiteral("%1 rss %2 kB")
-                  .arg(QStringLiteral("after burst %1 of %2 broken messages").arg(burst).arg(messages.size()),
-                       -34)
-                  .arg(after));
+        printMemory(
+            QStringLiteral("%1 rss %2 kB")
+                .arg(QStringLiteral("after burst %1 of %2 broken messages").arg(burst).arg(messages.size()),
+                     -34)
+                .arg(after));
     }
     publishContext(exampleContext(QStringLiteral("open_order")));
-    ASSERT_TRUE(waitForLog(applied, ++count));
+    ASSERT_TRUE(waitForLog(contextApplied, ++count));
     settleFor(3000);
     const qint64 end = residentKb(displayPid());
-    print(QStringLiteral("%1 rss %2 kB").arg(QStringLiteral("order shown again"), -34).arg(end));
-    print(QStringLiteral("growth at rest after the bursts: %1 kB (bound 10240 kB)")
-              .arg(std::max(worstAfter, end) - before));
+    printMemory(QStringLiteral("%1 rss %2 kB").arg(QStringLiteral("order shown again"), -34).arg(end));
+    printMemory(QStringLiteral("growth at rest after the bursts: %1 kB (bound 10240 kB)")
+                    .arg(std::max(worstAfter, end) - before));
     EXPECT_LE(std::max(worstAfter, end) - before, 10 * 1024);
 }

@@ -13,10 +13,8 @@
 using namespace e2e;
 
 namespace {
-const QString binaryDir = QStringLiteral(GUEST_SCREEN_BINARY_DIR);
-const QString sourceDir = QStringLiteral(GUEST_SCREEN_SOURCE_DIR);
 const QString simulator = binaryDir + QStringLiteral("/guest-screen-simulator");
-const QString applied = QStringLiteral("Применяем app context createdAt[");
+const QString appliedAt = QStringLiteral("Применяем app context createdAt[");
 
 // The "created_at" of each "step N/M: ..." line, in order.
 QStringList publishedTimes(const QStringList& lines) {
@@ -32,8 +30,8 @@ QStringList publishedTimes(const QStringList& lines) {
 QStringList appliedTimes(const QStringList& lines) {
     QStringList times;
     for (const QString& line : lines)
-        if (const qsizetype at = line.indexOf(applied); at >= 0)
-            times << line.mid(at + applied.size()).section(QLatin1Char(']'), 0, 0);
+        if (const qsizetype at = line.indexOf(appliedAt); at >= 0)
+            times << line.mid(at + appliedAt.size()).section(QLatin1Char(']'), 0, 0);
     return times;
 }
 
@@ -103,8 +101,8 @@ TEST_F(SimulatorE2E, TheDisplayAppliesEveryPublishedContextInOrder) {
     EXPECT_EQ(serve.countLinesWith("done: 5 steps published"), 1) << serve.lines().join('\n').toStdString();
     const QStringList published = publishedTimes(serve.lines());
     ASSERT_EQ(published.size(), 5) << serve.lines().join('\n').toStdString();
-    ASSERT_TRUE(waitForLog(applied, 5));
-    EXPECT_EQ(appliedTimes(logLinesWith(applied)), published);
+    ASSERT_TRUE(waitForLog(appliedAt, 5));
+    EXPECT_EQ(appliedTimes(logLinesWith(appliedAt)), published);
     EXPECT_EQ(logCount("sendSubscribe[ручной] контекст применен"), 1);
     EXPECT_EQ(logCount("Игнор"), 0) << logText().toStdString();
     // The last step is the idle show of the simulator's pictures.
@@ -126,9 +124,9 @@ TEST_F(SimulatorE2E, TheDisplayAppliesEveryPublishedContextInOrder) {
                                            brokerFileArguments(),
                                        withoutBrokerCredentials());
     ASSERT_TRUE(publishRun.ok) << publishRun.out.toStdString() << publishRun.err.toStdString();
-    ASSERT_TRUE(waitForLog(applied, 6));
-    EXPECT_TRUE(logLinesWith(applied).last().contains("orderNumber[777]"));
-    EXPECT_TRUE(publishRun.out.contains(appliedTimes(logLinesWith(applied)).last()))
+    ASSERT_TRUE(waitForLog(appliedAt, 6));
+    EXPECT_TRUE(logLinesWith(appliedAt).last().contains("orderNumber[777]"));
+    EXPECT_TRUE(publishRun.out.contains(appliedTimes(logLinesWith(appliedAt)).last()))
         << publishRun.out.toStdString();
 
     // play: the scenario again, faster, its pictures served by the player on 127.0.0.1, the
@@ -144,8 +142,8 @@ TEST_F(SimulatorE2E, TheDisplayAppliesEveryPublishedContextInOrder) {
     ASSERT_TRUE(playRun.ok) << playRun.out.toStdString() << playRun.err.toStdString();
     const QStringList played = publishedTimes(playRun.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     ASSERT_EQ(played.size(), 5) << playRun.out.toStdString();
-    ASSERT_TRUE(waitForLog(applied, 11));
-    EXPECT_EQ(appliedTimes(logLinesWith(applied)).mid(6), played);
+    ASSERT_TRUE(waitForLog(appliedAt, 11));
+    EXPECT_EQ(appliedTimes(logLinesWith(appliedAt)).mid(6), played);
 }
 
 // Every step of every bundled scenario is a context the display decodes.

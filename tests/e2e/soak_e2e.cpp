@@ -21,7 +21,6 @@
 using namespace e2e;
 
 namespace {
-const QString applied = QStringLiteral("Применяем app context");
 
 // The example contexts in turn: an order being rung up, a long one, its payment, the closed order,
 // the idle show and a terminal with no order.
@@ -84,7 +83,7 @@ QString clockText(qint64 ms) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-void print(const QString& text) {
+void printSoak(const QString& text) {
     std::cout << "[soak] " << text.toStdString() << std::endl;
 }
 
@@ -130,7 +129,7 @@ TEST_F(SoakE2E, DISABLED_DisplayStaysSteadyUnderAContextEvery200MsAndABrokerDrop
     const qint64 warmUp = warmUpMs < lastQuarterFrom ? warmUpMs : total / 2;
 
     // The log of a long run grows by tens of megabytes: it goes to a file, not into memory.
-    spoolLog({applied});
+    spoolLog({contextApplied});
     ASSERT_FALSE(HasFatalFailure());
     startPaired();
     ASSERT_FALSE(HasFatalFailure());
@@ -152,17 +151,17 @@ TEST_F(SoakE2E, DISABLED_DisplayStaysSteadyUnderAContextEvery200MsAndABrokerDrop
             return false;
         figures->atMs = clock.elapsed();
         figures->published = published;
-        figures->applied = spooledCount(applied);
+        figures->applied = spooledCount(contextApplied);
         figures->drops = drops;
         samples.push_back(*figures);
-        print(QStringLiteral("%1  rss %2 kB  fds %3  threads %4  published %5  applied %6  drops %7")
-                  .arg(clockText(figures->atMs))
-                  .arg(figures->rssKb)
-                  .arg(figures->fds)
-                  .arg(figures->threads)
-                  .arg(figures->published)
-                  .arg(figures->applied)
-                  .arg(figures->drops));
+        printSoak(QStringLiteral("%1  rss %2 kB  fds %3  threads %4  published %5  applied %6  drops %7")
+                      .arg(clockText(figures->atMs))
+                      .arg(figures->rssKb)
+                      .arg(figures->fds)
+                      .arg(figures->threads)
+                      .arg(figures->published)
+                      .arg(figures->applied)
+                      .arg(figures->drops));
         return true;
     };
     // rabbitmqctl takes seconds: the drop runs beside the loop, which keeps publishing and reading
@@ -217,7 +216,7 @@ TEST_F(SoakE2E, DISABLED_DisplayStaysSteadyUnderAContextEvery200MsAndABrokerDrop
         publishContext(contexts[published % contexts.size()]);
         ++published;
     }
-    const QString last = applied + QStringLiteral(" createdAt[") +
+    const QString last = contextApplied + QStringLiteral(" createdAt[") +
                          lastPublishedAt().toString(Qt::ISODateWithMs) + QLatin1Char(']');
     EXPECT_TRUE(waitForLog(last))
         << "the last context, published after the last broker drop, was not applied: " << last.toStdString();
@@ -241,36 +240,36 @@ TEST_F(SoakE2E, DISABLED_DisplayStaysSteadyUnderAContextEvery200MsAndABrokerDrop
     const auto row = [&](const char* name, qint64 first, qint64 warm, const std::vector<qint64>& quarter,
                          qint64 final, qint64 limit) {
         const qint64 middle = median(quarter);
-        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8")
-                  .arg(QString::fromLatin1(name), -8)
-                  .arg(first, 10)
-                  .arg(warm, 10)
-                  .arg(middle, 10)
-                  .arg(*std::max_element(quarter.begin(), quarter.end()), 10)
-                  .arg(final, 10)
-                  .arg(limit, 10)
-                  .arg(middle <= limit ? QStringLiteral("ok") : QStringLiteral("GREW")));
+        printSoak(QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8")
+                      .arg(QString::fromLatin1(name), -8)
+                      .arg(first, 10)
+                      .arg(warm, 10)
+                      .arg(middle, 10)
+                      .arg(*std::max_element(quarter.begin(), quarter.end()), 10)
+                      .arg(final, 10)
+                      .arg(limit, 10)
+                      .arg(middle <= limit ? QStringLiteral("ok") : QStringLiteral("GREW")));
         return middle;
     };
-    print(QStringLiteral("summary of %1 (warm-up until %2, last quarter from %3)")
-              .arg(clockText(end.atMs), clockText(base.atMs), clockText(lastQuarterFrom)));
-    print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-              .arg(QString(), -8)
-              .arg(QStringLiteral("start"), 10)
-              .arg(QStringLiteral("warm-up"), 10)
-              .arg(QStringLiteral("last-q med"), 10)
-              .arg(QStringLiteral("last-q max"), 10)
-              .arg(QStringLiteral("end"), 10)
-              .arg(QStringLiteral("limit"), 10));
+    printSoak(QStringLiteral("summary of %1 (warm-up until %2, last quarter from %3)")
+                  .arg(clockText(end.atMs), clockText(base.atMs), clockText(lastQuarterFrom)));
+    printSoak(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                  .arg(QString(), -8)
+                  .arg(QStringLiteral("start"), 10)
+                  .arg(QStringLiteral("warm-up"), 10)
+                  .arg(QStringLiteral("last-q med"), 10)
+                  .arg(QStringLiteral("last-q max"), 10)
+                  .arg(QStringLiteral("end"), 10)
+                  .arg(QStringLiteral("limit"), 10));
     const qint64 rssMedian = row("rss kB", start.rssKb, base.rssKb, rss, end.rssKb, rssLimit);
     const qint64 fdsMedian = row("fds", start.fds, base.fds, fds, end.fds, base.fds + extraFds);
     const qint64 threadsMedian =
         row("threads", start.threads, base.threads, threads, end.threads, base.threads + extraThreads);
     const std::optional<Figures> self = processFigures(::getpid());
-    print(
+    printSoak(
         QStringLiteral("contexts published %1, applied %2; broker drops %3 of %4; this test's own rss %5 kB")
             .arg(published)
-            .arg(spooledCount(applied))
+            .arg(spooledCount(contextApplied))
             .arg(drops)
             .arg(dropsStarted)
             .arg(self ? self->rssKb : -1));
@@ -298,15 +297,16 @@ TEST_F(SoakE2E, DISABLED_MemoryWithEachExampleOnScreen) {
     settleFor(3000);
     const auto first = processFigures(displayPid());
     ASSERT_TRUE(first.has_value());
-    print(QStringLiteral("%1 rss %2 kB").arg(QStringLiteral("paired (open_order)"), -22).arg(first->rssKb));
-    int count = logCount(applied);
+    printSoak(
+        QStringLiteral("%1 rss %2 kB").arg(QStringLiteral("paired (open_order)"), -22).arg(first->rssKb));
+    int count = logCount(contextApplied);
     for (const char* name : cycle) {
         publishContext(exampleContext(QString::fromLatin1(name)));
-        ASSERT_TRUE(waitForLog(applied, ++count)) << name;
+        ASSERT_TRUE(waitForLog(contextApplied, ++count)) << name;
         settleFor(3000);
         const auto figures = processFigures(displayPid());
         ASSERT_TRUE(figures.has_value()) << name;
-        print(QStringLiteral("%1 rss %2 kB").arg(QString::fromLatin1(name), -22).arg(figures->rssKb));
+        printSoak(QStringLiteral("%1 rss %2 kB").arg(QString::fromLatin1(name), -22).arg(figures->rssKb));
     }
 }
 
@@ -350,7 +350,6 @@ QString recoverDelayText(int seconds) {
 const QString amqpPause = QStringLiteral("Серия попыток AMQP исчерпана");
 
 const QString reconnectStarted = QStringLiteral("] старт: connect → rabbit → subscribe");
-const QString pairedByCode = QStringLiteral("sendSubscribe[ручной] контекст применен");
 // How a full reconnect ends: done, failed, or dropped because its pairing was forgotten.
 const QStringList reconnectEnded = {QStringLiteral("] subscribe выполнен"),
                                     QStringLiteral("] ошибка connect"), QStringLiteral("] ошибка subscribe"),
@@ -451,8 +450,8 @@ protected:
         return sum;
     }
     QStringList countedTexts() const {
-        QStringList texts =
-            QStringList{applied, reconnectStarted, amqpPause, pairedByCode} + reconnectEnded + linkBroken;
+        QStringList texts = QStringList{contextApplied, reconnectStarted, amqpPause, pairedByCode} +
+                            reconnectEnded + linkBroken;
         for (int delay : recoverDelaysSec)
             texts << recoverDelayText(delay);
         return texts;
@@ -461,7 +460,7 @@ protected:
     // A context published after the moment has been applied.
     bool appliedSince(const QDateTime& moment) {
         static const QRegularExpression createdAt(QStringLiteral("createdAt\\[([^\\]]+)\\]"));
-        const QStringList lines = logLinesWith(applied);
+        const QStringList lines = logLinesWith(contextApplied);
         for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
             const QDateTime at = QDateTime::fromString(createdAt.match(*it).captured(1), Qt::ISODateWithMs);
             if (at.isValid())
@@ -602,7 +601,7 @@ private:
 TEST_F(FaultSoakE2E, DISABLED_DisplayConvergesAfterEveryFaultUnderAContextEverySecond) {
     const qint64 total = soakLength();
     const quint64 seed = soakSeed();
-    print(QStringLiteral("seed %1 (SOAK_SEED=%1 plays this run's faults again)").arg(seed));
+    printSoak(QStringLiteral("seed %1 (SOAK_SEED=%1 plays this run's faults again)").arg(seed));
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<qint64> gap(faultGapMinMs, faultGapMaxMs);
     const std::vector<FaultKind> kinds = chosenFaultKinds();
@@ -630,11 +629,11 @@ TEST_F(FaultSoakE2E, DISABLED_DisplayConvergesAfterEveryFaultUnderAContextEveryS
             return false;
         figures->atMs = clock_.elapsed();
         samples.push_back(*figures);
-        print(QStringLiteral("%1 %2  rss %3 kB  fds %4  threads %5")
-                  .arg(clockText(figures->atMs), label)
-                  .arg(figures->rssKb)
-                  .arg(figures->fds)
-                  .arg(figures->threads));
+        printSoak(QStringLiteral("%1 %2  rss %3 kB  fds %4  threads %5")
+                      .arg(clockText(figures->atMs), label)
+                      .arg(figures->rssKb)
+                      .arg(figures->fds)
+                      .arg(figures->threads));
         return true;
     };
     ASSERT_TRUE(sample(QStringLiteral("start"))) << "the display ended";
@@ -675,17 +674,17 @@ TEST_F(FaultSoakE2E, DISABLED_DisplayConvergesAfterEveryFaultUnderAContextEveryS
     ASSERT_TRUE(sample(QStringLiteral("end"))) << "the display ended";
     screenshot(QStringLiteral("end"));
 
-    print(QStringLiteral("%1 %2 %3 %4")
-              .arg(QStringLiteral("fault"), -16)
-              .arg(QStringLiteral("count"), 6)
-              .arg(QStringLiteral("worst s"), 8)
-              .arg(QStringLiteral("allowed s"), 10));
+    printSoak(QStringLiteral("%1 %2 %3 %4")
+                  .arg(QStringLiteral("fault"), -16)
+                  .arg(QStringLiteral("count"), 6)
+                  .arg(QStringLiteral("worst s"), 8)
+                  .arg(QStringLiteral("allowed s"), 10));
     for (const auto& [name, worst] : byKind)
-        print(QStringLiteral("%1 %2 %3 %4")
-                  .arg(name, -16)
-                  .arg(worst.count, 6)
-                  .arg(secondsText(worst.worstMs), 8)
-                  .arg(secondsText(worst.allowedMs), 10));
+        printSoak(QStringLiteral("%1 %2 %3 %4")
+                      .arg(name, -16)
+                      .arg(worst.count, 6)
+                      .arg(secondsText(worst.worstMs), 8)
+                      .arg(secondsText(worst.allowedMs), 10));
 
     // Steady: the first sample after the warm-up (2 minutes, half of a shorter run) against the
     // median of the last quarter's samples.
@@ -702,24 +701,24 @@ TEST_F(FaultSoakE2E, DISABLED_DisplayConvergesAfterEveryFaultUnderAContextEveryS
             fds.push_back(figures.fds);
             threads.push_back(figures.threads);
         }
-    print(QStringLiteral("%1 %2 %3 %4 %5 %6")
-              .arg(QString(), -8)
-              .arg(QStringLiteral("start"), 10)
-              .arg(QStringLiteral("warm-up"), 10)
-              .arg(QStringLiteral("last-q med"), 10)
-              .arg(QStringLiteral("end"), 10)
-              .arg(QStringLiteral("limit"), 10));
+    printSoak(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                  .arg(QString(), -8)
+                  .arg(QStringLiteral("start"), 10)
+                  .arg(QStringLiteral("warm-up"), 10)
+                  .arg(QStringLiteral("last-q med"), 10)
+                  .arg(QStringLiteral("end"), 10)
+                  .arg(QStringLiteral("limit"), 10));
     const auto row = [&](const char* name, qint64 first, qint64 warm, const std::vector<qint64>& quarter,
                          qint64 final, qint64 limit) {
         const qint64 middle = median(quarter);
-        print(QStringLiteral("%1 %2 %3 %4 %5 %6  %7")
-                  .arg(QString::fromLatin1(name), -8)
-                  .arg(first, 10)
-                  .arg(warm, 10)
-                  .arg(middle, 10)
-                  .arg(final, 10)
-                  .arg(limit, 10)
-                  .arg(middle <= limit ? QStringLiteral("ok") : QStringLiteral("GREW")));
+        printSoak(QStringLiteral("%1 %2 %3 %4 %5 %6  %7")
+                      .arg(QString::fromLatin1(name), -8)
+                      .arg(first, 10)
+                      .arg(warm, 10)
+                      .arg(middle, 10)
+                      .arg(final, 10)
+                      .arg(limit, 10)
+                      .arg(middle <= limit ? QStringLiteral("ok") : QStringLiteral("GREW")));
         return middle;
     };
     const qint64 rssLimit = qint64(base.rssKb * (1.0 + rssGrowth));

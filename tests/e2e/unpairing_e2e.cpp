@@ -5,9 +5,6 @@
 using namespace e2e;
 
 namespace {
-const QString applied = QStringLiteral("Применяем app context");
-const QString connectPath = QStringLiteral("/components/guest-screen-app/connect");
-const QString pairedByCode = QStringLiteral("sendSubscribe[ручной] контекст применен");
 // Marks the "Вызван" line of a stored connect answer (the pairing payload's has no such key).
 const QString connectAnswerStored = QStringLiteral("\"rabbit_mq_config\"");
 } // namespace
@@ -67,11 +64,11 @@ TEST_F(UnpairingE2E, UnpairingDuringAHangingBrokerStartLetsThePairingByCodeConne
     tapBesideDialog();
 
     const QImage before = settledScreenshot(QStringLiteral("before-payment"));
-    const int appliedBefore = logCount(applied);
+    const int appliedBefore = logCount(contextApplied);
     publishContext(exampleContext("payment"));
-    ASSERT_TRUE(waitFor([&] { return logCount(applied) > appliedBefore; }))
+    ASSERT_TRUE(waitFor([&] { return logCount(contextApplied) > appliedBefore; }))
         << "the context published after the pairing was not applied";
-    EXPECT_TRUE(logLinesWith(applied).last().contains("currentIikoScreen[OrderPayScreen]"));
+    EXPECT_TRUE(logLinesWith(contextApplied).last().contains("currentIikoScreen[OrderPayScreen]"));
     const QImage after = settledScreenshot(QStringLiteral("payment"));
     EXPECT_GT(screen::changedShare(before, after, wholeScreen()), 0.2) << "the screen did not change";
 

@@ -17,7 +17,7 @@
 #include <QWidget>
 
 namespace {
-const char* kPayload = R"({"connection": {"terminal_id": "t-1", "component_name": "plugin"},
+const char* kStartPayload = R"({"connection": {"terminal_id": "t-1", "component_name": "plugin"},
  "terminal_info": {"terminal": {"id": "a", "name": "Касса 1"}, "terminal_group": {"id": "g", "name": "Зал"},
  "restaurant": {"name": "Пельменная", "company_name": "ООО Тесто", "address": "Ленина, 1"}}})";
 
@@ -30,7 +30,7 @@ class AppTest : public AppFixture {};
 } // namespace
 
 TEST_F(AppTest, PayloadArgumentsSplitAtBlanksAreJoinedAndDecoded) {
-    const auto payload = App::tryParsePayloadData(splitAtBlanks(QString::fromUtf8(kPayload)));
+    const auto payload = App::tryParsePayloadData(splitAtBlanks(QString::fromUtf8(kStartPayload)));
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->connection.terminalId, "t-1");
     EXPECT_EQ(payload->terminalInfo.restaurant.name, "Пельменная");
@@ -44,7 +44,7 @@ TEST_F(AppTest, BadPayloadArgumentsAreLoggedAndIgnored) {
         {"not", "json"},
         {"[1,", "2]"},
         {R"({"connection": {"terminal_id": "t-1"}})"},
-        {QString::fromUtf8(kPayload).replace(R"("address": "Ленина, 1")", R"("address": 5)")},
+        {QString::fromUtf8(kStartPayload).replace(R"("address": "Ленина, 1")", R"("address": 5)")},
     };
     for (const auto& arguments : cases) {
         EXPECT_FALSE(App::tryParsePayloadData(arguments)) << arguments.join(' ').toStdString();
@@ -55,7 +55,7 @@ TEST_F(AppTest, BadPayloadArgumentsAreLoggedAndIgnored) {
 }
 
 TEST_F(AppTest, CommandLinePayloadReplacesTheStoredOneAndOtherwiseItStays) {
-    RootPayload stored{30, PayloadData::fromJson(nlohmann::ordered_json::parse(kPayload))};
+    RootPayload stored{30, PayloadData::fromJson(nlohmann::ordered_json::parse(kStartPayload))};
     stored.payload.connection.terminalId = "stored";
     di<ServicePayloads>()->setData(stored);
 
@@ -67,7 +67,7 @@ TEST_F(AppTest, CommandLinePayloadReplacesTheStoredOneAndOtherwiseItStays) {
     QCoro::waitFor(App::start(config, {"garbage"}));
     EXPECT_EQ(di<ServicePayloads>()->data()->payload.connection.terminalId, "stored");
 
-    QCoro::waitFor(App::start(config, splitAtBlanks(QString::fromUtf8(kPayload))));
+    QCoro::waitFor(App::start(config, splitAtBlanks(QString::fromUtf8(kStartPayload))));
     const auto& data = di<ServicePayloads>()->data();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->secondsLeft, 1);
@@ -115,7 +115,7 @@ TEST_F(AppTest, StartDrawsFeedbackOverTheWindow) {
     auto config = std::make_shared<Config>();
     for (const char* key : {"terminals_url", "payloads_url", "auth_url"})
         config->setValue(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
-    QCoro::waitFor(App::start(config, splitAtBlanks(kPayload)));
+    QCoro::waitFor(App::start(config, splitAtBlanks(kStartPayload)));
     EXPECT_EQ(di<ProgressOverlay>().get(), static_cast<ProgressOverlay*>(di<ToolsProgressIndicator>().get()));
     EXPECT_NE(dynamic_cast<AlertPresenterDialogs*>(di<AlertPresenter>().get()), nullptr);
 

@@ -1,16 +1,11 @@
 #include "app/services/amqp_service.h"
 
 #include "app/services/amqp/amqp_dev_log.h"
+#include "support/libs/logger/logger_tools.h"
 #include "support/tools/tools_async.h"
 
 #include <QRandomGenerator>
 #include <random>
-
-namespace {
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
 
 AmqpService::AmqpService(AmqpSettings settings, std::shared_ptr<ToolsClock> clock)
     : clock_(std::move(clock)) {
@@ -92,7 +87,7 @@ void AmqpService::handleError(const AmqpError& error) {
     if (disposed_)
         return;
     AmqpDevLog::write(QStringLiteral(" [*] Исключение AMQP ") + error.toString() +
-                          QStringLiteral(" идетПереподключение[") + boolText(isReconnecting_) +
+                          QStringLiteral(" идетПереподключение[") + LoggerTools::boolText(isReconnecting_) +
                           QStringLiteral("] оставшийсяБюджет[") + QString::number(reconnectBudget_) +
                           QLatin1Char(']'),
                       error);

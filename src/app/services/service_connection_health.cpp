@@ -2,16 +2,7 @@
 
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
-
-namespace {
-QString timeText(const std::optional<QDateTime>& time) {
-    return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
-}
-
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
+#include "support/libs/logger/logger_tools.h"
 
 void ServiceConnectionHealth::Counts::add(const QString& key) {
     for (auto& entry : entries_) {
@@ -92,8 +83,8 @@ void ServiceConnectionHealth::markContextUpdated(const std::optional<QDateTime>&
     ++contextUpdates_;
     lastContextUpdatedAt_ = clock_->now();
     if (createdAt)
-        logI(QStringLiteral("Мониторинг подключения: контекст обновлен createdAt[") + timeText(createdAt) +
-             QLatin1Char(']'));
+        logI(QStringLiteral("Мониторинг подключения: контекст обновлен createdAt[") +
+             LoggerTools::timeText(createdAt) + QLatin1Char(']'));
 }
 
 void ServiceConnectionHealth::markSubscribeSuccess(const QString& source) {
@@ -124,7 +115,7 @@ void ServiceConnectionHealth::logWindowSummary() {
     const qint64 minutes = windowStartedAt_.msecsTo(clock_->now()) / 60000;
     const QString line =
         QStringLiteral("Сводка состояния подключения окноМинут[") + QString::number(minutes) +
-        QStringLiteral("] rabbitПодключенСейчас[") + boolText(isRabbitConnectedNow_) +
+        QStringLiteral("] rabbitПодключенСейчас[") + LoggerTools::boolText(isRabbitConnectedNow_) +
         QStringLiteral("] rabbitПодключения[") + QString::number(rabbitConnects_) +
         QStringLiteral("] rabbitОтключения[") + QString::number(rabbitDisconnects_) +
         QStringLiteral("] rabbitОшибки[") + QString::number(rabbitErrors_) +
@@ -137,12 +128,13 @@ void ServiceConnectionHealth::logWindowSummary() {
         QString::number(pingErrors_) + QStringLiteral("] игнорыПоПричинам[") + ignoredByReason_.toString() +
         QStringLiteral("] subscribeУспехПоИсточнику[") + subscribeSuccessBySource_.toString() +
         QStringLiteral("] subscribeОшибкиПоИсточнику[") + subscribeErrorsBySource_.toString() +
-        QStringLiteral("] последнееПодключениеRabbit[") + timeText(lastRabbitConnectedAt_) +
-        QStringLiteral("] последнееОтключениеRabbit[") + timeText(lastRabbitDisconnectedAt_) +
-        QStringLiteral("] последняяОшибкаRabbit[") + timeText(lastRabbitErrorAt_) +
-        QStringLiteral("] последнееОбновлениеКонтекста[") + timeText(lastContextUpdatedAt_) +
-        QStringLiteral("] последнийУспехSubscribe[") + timeText(lastSubscribeSuccessAt_) +
-        QStringLiteral("] последняяОшибкаSubscribe[") + timeText(lastSubscribeErrorAt_) + QLatin1Char(']');
+        QStringLiteral("] последнееПодключениеRabbit[") + LoggerTools::timeText(lastRabbitConnectedAt_) +
+        QStringLiteral("] последнееОтключениеRabbit[") + LoggerTools::timeText(lastRabbitDisconnectedAt_) +
+        QStringLiteral("] последняяОшибкаRabbit[") + LoggerTools::timeText(lastRabbitErrorAt_) +
+        QStringLiteral("] последнееОбновлениеКонтекста[") + LoggerTools::timeText(lastContextUpdatedAt_) +
+        QStringLiteral("] последнийУспехSubscribe[") + LoggerTools::timeText(lastSubscribeSuccessAt_) +
+        QStringLiteral("] последняяОшибкаSubscribe[") + LoggerTools::timeText(lastSubscribeErrorAt_) +
+        QLatin1Char(']');
     logI(line);
     resetWindow();
 }

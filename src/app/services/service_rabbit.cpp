@@ -41,12 +41,6 @@ const QString ignorePayloadTerminal = QStringLiteral("несовпадение_p
 const QString ignoreFuture = QStringLiteral("createdAt_из_будущего");
 const QString ignoreOld = QStringLiteral("старое_сообщение");
 
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-QString timeText(const std::optional<QDateTime>& time) {
-    return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
-}
 QString orNull(const std::optional<QString>& text) {
     return text ? *text : QStringLiteral("null");
 }
@@ -66,7 +60,7 @@ AmqpError linkReplaced() {
     return AmqpError(AmqpErrorKind::closed, QStringLiteral("the link was stopped or replaced"));
 }
 
-QString errorText(const std::exception_ptr& error) {
+QString brokerErrorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const AmqpError& amqp) {
@@ -279,7 +273,8 @@ QCoro::Task<> ServiceRabbit::startListenImpl(RabbitMQConfig config) {
 
 QCoro::Task<> ServiceRabbit::stopListen() {
     auto& s = *state_;
-    logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]").arg(boolText(s.isConnected)));
+    logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]")
+             .arg(LoggerTools::boolText(s.isConnected)));
     di<ServiceConnectionHealth>()->markRabbitDisconnected();
     State::cancel(s.recoverRetryTimer);
     State::cancel(s.disconnectTimer);
@@ -377,7 +372,7 @@ QCoro::Task<> ServiceRabbit::onConnected(quint64 link) {
             fireAndForget(resyncContextAfterReconnect());
         }
     } catch (const std::exception& error) {
-        logE(QStringLiteral("Error: %1").arg(errorText(std::current_exception())));
+        logE(QStringLiteral("Error: %1").arg(brokerErrorText(std::current_exception())));
         throw;
     }
 }
@@ -593,22 +588,23 @@ void ServiceRabbit::acceptMessage(const PreparedMessage& prepared, std::source_l
     const QDateTime horizon = now.addSecs(futureTolerance.count());
     if (state_->prevCreatedAt && *state_->prevCreatedAt > horizon) {
         logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
-                 .arg(timeText(state_->prevCreatedAt), timeText(now)),
+                 .arg(LoggerTools::timeText(state_->prevCreatedAt), LoggerTools::timeText(now)),
              {}, where);
         state_->prevCreatedAt.reset();
     }
     if (created && *created > horizon) {
         logE(QStringLiteral("Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
-                 .arg(timeText(created), timeText(now)),
+                 .arg(LoggerTools::timeText(created), LoggerTools::timeText(now)),
              {}, where);
         health->markRabbitIgnored(ignoreFuture);
         return;
     }
     if (state_->prevCreatedAt && created && *created < *state_->prevCreatedAt) {
         const qint64 deltaMs = created->msecsTo(*state_->prevCreatedAt);
-        const QString times = QStringLiteral("prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
-                                  .arg(timeText(state_->prevCreatedAt), timeText(created))
-                                  .arg(deltaMs);
+        const QString times =
+            QStringLiteral("prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
+                .arg(LoggerTools::timeText(state_->prevCreatedAt), LoggerTools::timeText(created))
+                .arg(deltaMs);
         if (deltaMs > outOfOrderToleranceMs) {
             logI(QStringLiteral("Игнор старого сообщения. ") + times, where);
             health->markRabbitIgnored(ignoreOld);
@@ -618,15 +614,16 @@ void ServiceRabbit::acceptMessage(const PreparedMessage& prepared, std::source_l
     }
     if (!created)
         logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
-                 .arg(timeText(state_->prevCreatedAt), contextTerminal),
+                 .arg(LoggerTools::timeText(state_->prevCreatedAt), contextTerminal),
              where);
 
     state_->prevCreatedAt = created;
     logI(LoggerTools::bounded(
              QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] "
                             "orderId[%4] orderNumber[%5]")
-                 .arg(timeText(created), orNull(context.currentIikoScreen),
-                      context.orderOpened ? boolText(*context.orderOpened) : QStringLiteral("null"),
+                 .arg(LoggerTools::timeText(created), orNull(context.currentIikoScreen),
+                      context.orderOpened ? LoggerTools::boolText(*context.orderOpened)
+                                          : QStringLiteral("null"),
                       context.order ? context.order->id : QStringLiteral("null"),
                       context.order ? orNull(context.order->number) : QStringLiteral("null"))),
          where);

@@ -33,7 +33,7 @@ QString isoOrNull(const std::optional<QDateTime>& time) {
     return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
 }
 
-QString errorText(const std::exception_ptr& error) {
+QString pairingErrorText(const std::exception_ptr& error) {
     return LogError(error).text();
 }
 
@@ -338,8 +338,8 @@ QCoro::Task<bool> ServiceTerminals::ensureToken(IsStillWanted isStillWanted, std
 QCoro::Task<PayloadLookup> ServiceTerminals::findPayloadByCode(QString code, IsStillWanted isStillWanted) {
     std::exception_ptr tokenFailure;
     if (!co_await ensureToken(isStillWanted, tokenFailure))
-        co_return PayloadLookup{tokenFailure ? PayloadLookup::Outcome::failed
-                                             : PayloadLookup::Outcome::abandoned};
+        co_return PayloadLookup{
+            tokenFailure ? PayloadLookup::Outcome::failed : PayloadLookup::Outcome::abandoned, std::nullopt};
 
     auto request =
         std::make_shared<Request<RootPayload>>(di<PayloadsRestClient>()->getPayload(code), false, true);
@@ -495,7 +495,7 @@ QCoro::Task<> ServiceTerminals::onSubscriptionTimerFire() {
         startSubscriptionTimer();
         co_return;
     }
-    const QString text = errorText(failure);
+    const QString text = pairingErrorText(failure);
     di<ServiceConnectionHealth>()->markSubscribeError(text, QStringLiteral("исключение_колбэка_таймера"));
     logE(QStringLiteral("_onSubscriptionTimerFire завершился с ошибкой, включаем восстановление"),
          LogError(text));

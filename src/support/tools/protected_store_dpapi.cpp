@@ -1,5 +1,8 @@
 #include "support/tools/protected_store_dpapi.h"
 
+#include <QByteArray>
+#include <QString>
+
 #ifdef _WIN32
 
 #include <windows.h>

@@ -160,7 +160,7 @@ QString ItemRequest::recognizeString(const QString& text) {
         return std::nullopt;
     };
     QString result = valueOf(QStringLiteral("url")).value_or(QString());
-    for (const QString name : {QStringLiteral("code"), QStringLiteral("headers"), QStringLiteral("data")})
+    for (const QString& name : {QStringLiteral("code"), QStringLiteral("headers"), QStringLiteral("data")})
         if (const auto value = valueOf(name))
             result += name + *value;
     return result;

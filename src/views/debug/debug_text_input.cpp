@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int textSize = 24;
+constexpr int kInputTextSize = 24;
 
 // The number of lines the text takes when wrapped as the input wraps it.
 int wrappedLines(const QString& text, const QFont& font, qreal width) {
@@ -53,7 +53,7 @@ DebugTextInput::DebugTextInput(const QString& label, Options options, QWidget* p
     layout->setSpacing(2);
     layout->addWidget(label_);
 
-    const QFont font = DebugScreenStyle::font(textSize, QFont::Medium);
+    const QFont font = DebugScreenStyle::font(kInputTextSize, QFont::Medium);
     if (options_.maxLines > 1) {
         lines_ = new QPlainTextEdit(this);
         lines_->setFont(font);

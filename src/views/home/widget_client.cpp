@@ -16,7 +16,7 @@
 
 namespace {
 
-const Order* currentOrder() {
+const Order* currentClientOrder() {
     const AppContext* context = di<ServiceAppContext>()->context();
     return context && context->order ? &*context->order : nullptr;
 }
@@ -66,12 +66,12 @@ WidgetClient::WidgetClient(QWidget* parent)
     , lowerDivider_(new WidgetAppDivider(WidgetAppDivider::Options{}, this)) {}
 
 bool WidgetClient::hasClient() const {
-    const Order* order = currentOrder();
+    const Order* order = currentClientOrder();
     return order && order->client;
 }
 
 QString WidgetClient::nameText() const {
-    const Order* order = currentOrder();
+    const Order* order = currentClientOrder();
     return order && order->client ? ext::toUpperCaseIfDefault(order->client->name) : QString();
 }
 

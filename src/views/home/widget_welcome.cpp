@@ -20,7 +20,7 @@
 namespace {
 
 // Only a text that fits at no readable size goes below the reading floor.
-constexpr double kLastResortSize = 4;
+constexpr double kWelcomeLastResortSize = 4;
 
 const GeneralConfig* generalConfig() {
     auto& registry = ServiceRegistry::instance();
@@ -53,8 +53,9 @@ Fitted fit(const TextStyle& style, const QString& text, const QSizeF& box) {
         double floor;
         int wrap;
     };
-    const Attempt attempts[] = {
-        {floor, Qt::TextWordWrap}, {floor, Qt::TextWrapAnywhere}, {kLastResortSize, Qt::TextWrapAnywhere}};
+    const Attempt attempts[] = {{floor, Qt::TextWordWrap},
+                                {floor, Qt::TextWrapAnywhere},
+                                {kWelcomeLastResortSize, Qt::TextWrapAnywhere}};
     for (const Attempt& attempt : attempts) {
         for (double size = largest; size >= attempt.floor; size -= 1) {
             const QFont font = style.withSize(size).toFont();

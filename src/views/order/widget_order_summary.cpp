@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kRouble = QStringLiteral(" ₽");
+const QString kSummaryRouble = QStringLiteral(" ₽");
 
 double toDouble(const Decimal& value) {
     return value.toFraction().get_d();
@@ -59,7 +59,7 @@ WidgetOrderSummaryStyle WidgetOrderSummaryStyle::current() {
 
 OrderSummaryLines OrderSummaryLines::of(const Order& order, RoundingRule rule) {
     OrderSummaryLines lines;
-    lines.orderSum = ToolsMapperDecimal::roundPrice_optionalDot(order.getTotalPrice()) + kRouble;
+    lines.orderSum = ToolsMapperDecimal::roundPrice_optionalDot(order.getTotalPrice()) + kSummaryRouble;
     lines.discount = toDouble(order.discountAmount);
     lines.discountPrecision = ToolsMapperDecimal::decimalPlaces(order.discountAmount);
     lines.discountHighlighted = order.discountAmount > Decimal();
@@ -92,10 +92,10 @@ WidgetOrderSummary::WidgetOrderSummary(QWidget* parent)
     , totalLabel_(new QLabel(this))
     , orderSum_(new QLabel(this))
     , discount_(new WidgetAnimatedCounter(
-          WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral(" "), kRouble), 2000, this))
+          WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral(" "), kSummaryRouble), 2000, this))
     , points_(new QLabel(this))
     , amountDue_(new WidgetAnimatedCounter(
-          WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral("."), kRouble), 2000, this)) {
+          WidgetAnimatedCounter::numberFormatter({}, 0, QStringLiteral("."), kSummaryRouble), 2000, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -125,11 +125,12 @@ void WidgetOrderSummary::setOrder(const Order& order, RoundingRule rule) {
     lines_ = OrderSummaryLines::of(order, rule);
     orderSum_->setText(lines_.orderSum);
     discount_->setFormatter(WidgetAnimatedCounter::numberFormatter(
-        lines_.discountPrefix, lines_.discountPrecision, QStringLiteral(" "), kRouble));
+        lines_.discountPrefix, lines_.discountPrecision, QStringLiteral(" "), kSummaryRouble));
     discount_->setValue(lines_.discount);
     points_->setText(lines_.pointsSpent);
     amountDue_->setFormatter(WidgetAnimatedCounter::numberFormatter(
-        {}, lines_.amountDuePrecision, amountDueThousandsSeparator(lines_.amountDuePrecision), kRouble));
+        {}, lines_.amountDuePrecision, amountDueThousandsSeparator(lines_.amountDuePrecision),
+        kSummaryRouble));
     amountDue_->setValue(toDouble(lines_.amountDue));
     applyDesign();
 }

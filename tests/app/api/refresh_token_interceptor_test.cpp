@@ -11,7 +11,7 @@
 #include <QTest>
 
 namespace {
-const QString kTokenPath = QStringLiteral("/openid-connect/token");
+const QString kInterceptorTokenPath = QStringLiteral("/openid-connect/token");
 const QString kTaskPath = QStringLiteral("/api/v1/tasks/");
 
 QCoro::Task<int> statusOf(QCoro::Task<TaskResponse> call) {
@@ -40,7 +40,7 @@ protected:
         const TaskResponse task = test::await(client->sendTask("guest-screen-app", ping, "terminal-1"));
         return task.id;
     }
-    int tokenRequests() const { return backend.requestsTo("POST", kTokenPath).size(); }
+    int tokenRequests() const { return backend.requestsTo("POST", kInterceptorTokenPath).size(); }
     int reads() const { return backend.requestsTo("GET", kTaskPath).size(); }
 };
 
@@ -108,7 +108,7 @@ TEST_F(RefreshTokenTest, RefusedRefreshClearsTheTokenAndAFailedOneKeepsIt) {
         SCOPED_TRACE(c.tokenStatus);
         signIn();
         backend.expireTokens();
-        backend.answerNext("POST", kTokenPath, {c.tokenStatus, R"({"error":"Realm not found"})"});
+        backend.answerNext("POST", kInterceptorTokenPath, {c.tokenStatus, R"({"error":"Realm not found"})"});
         backend.clearRequests();
 
         const int status = test::await(statusOf(di<TerminalsRestClient>()->getTask("any")));
@@ -126,7 +126,7 @@ TEST_F(RefreshTokenTest, TokenEndpointFailingOtherwiseKeepsTheToken) {
     signIn();
     const QString held = *di<ServiceAuth>()->accessToken();
     backend.expireTokens();
-    backend.answerNext("POST", kTokenPath, {503, "<html>down</html>", "text/html"});
+    backend.answerNext("POST", kInterceptorTokenPath, {503, "<html>down</html>", "text/html"});
 
     // The call ends with the identity service's failure, not with a 401 that would make the
     // caller forget the pairing.
@@ -193,7 +193,7 @@ TEST_F(RefreshTokenTest, FailedRefreshAfterTheTokenChangedMeanwhileRepeatsWithTh
         backend.expireTokens();
         FakeBackend::Answer refused{tokenStatus, R"({"error":"identity service fault"})"};
         refused.hold = true;
-        backend.answerNext("POST", kTokenPath, refused);
+        backend.answerNext("POST", kInterceptorTokenPath, refused);
         backend.clearRequests();
 
         // Shared with the call, which may outlive this scope when a check below stops the test.

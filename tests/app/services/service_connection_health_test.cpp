@@ -8,13 +8,13 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QDateTime start(QDate(2024, 3, 1), QTime(10, 0));
+const QDateTime kStart(QDate(2024, 3, 1), QTime(10, 0));
 
 class ServiceConnectionHealthTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        clock = std::make_shared<ToolsClockManual>(start);
+        clock = std::make_shared<ToolsClockManual>(kStart);
         ServiceRegistry::instance().registerSingleton<ToolsClock>(clock);
         health = std::make_unique<ServiceConnectionHealth>();
         health->init();
@@ -69,8 +69,8 @@ TEST_F(ServiceConnectionHealthTest, SummaryEvery30MinutesCountsTheWindowThenStar
     EXPECT_TRUE(summaries().isEmpty());
     clock->advance(1ms);
 
-    const QString minute1 = iso(start.addSecs(60));
-    const QString minute2 = iso(start.addSecs(120));
+    const QString minute1 = iso(kStart.addSecs(60));
+    const QString minute2 = iso(kStart.addSecs(120));
     const QString first =
         "[ServiceConnectionHealth.logWindowSummary] Сводка состояния подключения окноМинут[30] "
         "rabbitПодключенСейчас[false] rabbitПодключения[1] rabbitОтключения[1] rabbitОшибки[1] "

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 using nlohmann::ordered_json;
 
 namespace {
-const QString brokerUrl = QStringLiteral("amqp://guest:guest@127.0.0.1:5672/%2f");
+const QString kBrokerUrl = QStringLiteral("amqp://guest:guest@127.0.0.1:5672/%2f");
 const QString ownTerminal = QStringLiteral("display-1");
 const QString posTerminal = QStringLiteral("pos-7");
 // The manual clock starts at 2024-03-01 10:00 local time.
@@ -365,7 +365,7 @@ protected:
             return;
         terminal = "display-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
         queue = ServiceRabbit::queueName(terminal);
-        QProcess::execute("amqp-declare-queue", {"-u", brokerUrl, "-d", "-q", queue});
+        QProcess::execute("amqp-declare-queue", {"-u", kBrokerUrl, "-d", "-q", queue});
         di<ToolsStorage>()->putString(ServiceTerminals::keyTerminalId, terminal);
         di<ServiceTerminals>()->init();
         di<ServicePayloads>()->setData(pairing(posTerminal));
@@ -441,7 +441,7 @@ protected:
     }
 
     static void deleteQueue(const QString& name) {
-        QProcess::execute("amqp-delete-queue", {"-u", brokerUrl, "-q", name});
+        QProcess::execute("amqp-delete-queue", {"-u", kBrokerUrl, "-q", name});
     }
 
     QString queue;

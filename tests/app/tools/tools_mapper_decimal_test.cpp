@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-Decimal d(const char* text) {
+Decimal decimal(const char* text) {
     return *Decimal::parse(text);
 }
 // Test tables write the no-break space as "_".
-QString nbsp(const char* text) {
+QString underscoresToNbsp(const char* text) {
     return QString::fromUtf8(text).replace(QLatin1Char('_'), QChar(0x00A0));
 }
 } // namespace
@@ -39,12 +39,15 @@ TEST(ToolsMapperDecimalTest, PriceTexts) {
         {"-123456789012", "-123456789012.00", "-123_456_789_012.00", "-123_456_789_012"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ToolsMapperDecimal::twoAfterDot(d(c.value)), nbsp(c.twoAfterDot)) << c.value;
-        EXPECT_EQ(ToolsMapperDecimal::roundPrice_twoAfterDot(d(c.value)), nbsp(c.grouped)) << c.value;
-        EXPECT_EQ(ToolsMapperDecimal::roundPrice_optionalDot(d(c.value)), nbsp(c.optional)) << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::twoAfterDot(decimal(c.value)), underscoresToNbsp(c.twoAfterDot))
+            << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::roundPrice_twoAfterDot(decimal(c.value)), underscoresToNbsp(c.grouped))
+            << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::roundPrice_optionalDot(decimal(c.value)), underscoresToNbsp(c.optional))
+            << c.value;
     }
-    EXPECT_EQ(ToolsMapperDecimal::roundDouble(d("12.345")), d("12.345"));
-    EXPECT_EQ(ToolsMapperDecimal::roundDouble(d("12.50")).toString(), "12.5");
+    EXPECT_EQ(ToolsMapperDecimal::roundDouble(decimal("12.345")), decimal("12.345"));
+    EXPECT_EQ(ToolsMapperDecimal::roundDouble(decimal("12.50")).toString(), "12.5");
 }
 
 TEST(ToolsMapperDecimalTest, DecimalPlacesShowCentsOnlyWhenTheyMatter) {
@@ -54,7 +57,7 @@ TEST(ToolsMapperDecimalTest, DecimalPlacesShowCentsOnlyWhenTheyMatter) {
     } cases[] = {{"12.004", 0},  {"12.005", 2},  {"12.5", 2},  {"12", 0},   {"0", 0},
                  {"-12.004", 0}, {"-12.005", 2}, {"0.995", 0}, {"0.994", 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(ToolsMapperDecimal::decimalPlaces(d(c.value)), c.places) << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::decimalPlaces(decimal(c.value)), c.places) << c.value;
 }
 
 TEST(ToolsMapperDecimalTest, RoundByRuleToWholeUnits) {
@@ -72,8 +75,11 @@ TEST(ToolsMapperDecimalTest, RoundByRuleToWholeUnits) {
         {"0.0000000000000000001", "0.0000000000000000001", "0", "1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ToolsMapperDecimal::roundByRule(d(c.value), RoundingRule::none), d(c.none)) << c.value;
-        EXPECT_EQ(ToolsMapperDecimal::roundByRule(d(c.value), RoundingRule::down), d(c.down)) << c.value;
-        EXPECT_EQ(ToolsMapperDecimal::roundByRule(d(c.value), RoundingRule::up), d(c.up)) << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::roundByRule(decimal(c.value), RoundingRule::none), decimal(c.none))
+            << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::roundByRule(decimal(c.value), RoundingRule::down), decimal(c.down))
+            << c.value;
+        EXPECT_EQ(ToolsMapperDecimal::roundByRule(decimal(c.value), RoundingRule::up), decimal(c.up))
+            << c.value;
     }
 }

@@ -14,12 +14,12 @@ namespace {
 constexpr auto kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-QByteArray readAll(const QString& path) {
+QByteArray readAllOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void writeAllTo(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -31,11 +31,11 @@ protected:
     QString keyPath() const { return dir.filePath("protected.key"); }
     SodiumProtectedStore store() const { return SodiumProtectedStore(valuesPath(), keyPath()); }
 
-    QJsonObject values() const { return QJsonDocument::fromJson(readAll(valuesPath())).object(); }
+    QJsonObject values() const { return QJsonDocument::fromJson(readAllOf(valuesPath())).object(); }
     void setSealed(const QString& key, const QJsonValue& value) {
         QJsonObject object = values();
         object.insert(key, value);
-        writeAll(valuesPath(), QJsonDocument(object).toJson());
+        writeAllTo(valuesPath(), QJsonDocument(object).toJson());
     }
 
     QTemporaryDir dir;
@@ -78,10 +78,10 @@ TEST_F(SodiumProtectedStoreTest, DamageMakesReadsFailWithoutTouchingAnyFile) {
         {"not base64", [&] { setSealed("k", "!!not base64!!"); }},
         {"too short", [&] { setSealed("k", QString::fromLatin1(QByteArray("short").toBase64())); }},
         {"not a text", [&] { setSealed("k", 42); }},
-        {"values file not JSON", [&] { writeAll(valuesPath(), "{ broken"); }},
+        {"values file not JSON", [&] { writeAllTo(valuesPath(), "{ broken"); }},
         {"key file missing", [&] { QFile::remove(keyPath()); }},
-        {"key file of another user", [&] { writeAll(keyPath(), QByteArray(32, 'x')); }},
-        {"key file too short", [&] { writeAll(keyPath(), "short"); }},
+        {"key file of another user", [&] { writeAllTo(keyPath(), QByteArray(32, 'x')); }},
+        {"key file too short", [&] { writeAllTo(keyPath(), "short"); }},
         {"key file readable by others",
          [&] { QFile::setPermissions(keyPath(), QFile::permissions(keyPath()) | QFileDevice::ReadGroup); }},
     };
@@ -91,14 +91,14 @@ TEST_F(SodiumProtectedStoreTest, DamageMakesReadsFailWithoutTouchingAnyFile) {
         QFile::remove(keyPath());
         store().write("k", "value");
         damage.apply();
-        const QByteArray valuesBefore = readAll(valuesPath());
-        const QByteArray keyBefore = readAll(keyPath());
+        const QByteArray valuesBefore = readAllOf(valuesPath());
+        const QByteArray keyBefore = readAllOf(keyPath());
         const auto permissionsBefore = QFile::permissions(keyPath());
 
         auto damaged = store();
         EXPECT_THROW(damaged.read("k"), ProtectedStoreError);
-        EXPECT_EQ(readAll(valuesPath()), valuesBefore);
-        EXPECT_EQ(readAll(keyPath()), keyBefore);
+        EXPECT_EQ(readAllOf(valuesPath()), valuesBefore);
+        EXPECT_EQ(readAllOf(keyPath()), keyBefore);
         EXPECT_EQ(QFile::permissions(keyPath()), permissionsBefore);
     }
 }
@@ -112,21 +112,21 @@ TEST_F(SodiumProtectedStoreTest, WritesAfterDamageKeepWhatCannotBeRead) {
     EXPECT_EQ(store().read("other"), std::optional<QString>("new"));
 
     // A file that cannot be parsed is moved aside before a fresh one is written.
-    writeAll(valuesPath(), "{ broken");
+    writeAllTo(valuesPath(), "{ broken");
     store().write("fresh", "value");
-    EXPECT_EQ(readAll(valuesPath() + ".damaged"), "{ broken");
+    EXPECT_EQ(readAllOf(valuesPath() + ".damaged"), "{ broken");
     EXPECT_EQ(store().read("fresh"), std::optional<QString>("value"));
 }
 
 TEST_F(SodiumProtectedStoreTest, KeyFileOthersMayReadIsRefusedUntilItsModeIsFixed) {
     store().write("k", "value");
-    const QByteArray key = readAll(keyPath());
+    const QByteArray key = readAllOf(keyPath());
     ASSERT_TRUE(QFile::setPermissions(keyPath(), QFile::permissions(keyPath()) | QFileDevice::ReadOther));
 
     auto refused = store();
     EXPECT_THROW(refused.read("k"), ProtectedStoreError);
     EXPECT_THROW(refused.write("k", "other"), ProtectedStoreError);
-    EXPECT_EQ(readAll(keyPath()), key);
+    EXPECT_EQ(readAllOf(keyPath()), key);
 
     ASSERT_TRUE(QFile::setPermissions(keyPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(refused.read("k"), std::optional<QString>("value"));

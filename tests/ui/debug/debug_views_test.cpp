@@ -26,7 +26,7 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-DebugPayload samplePayload() {
+DebugPayload debugSamplePayload() {
     return DebugPayload(QStringLiteral("ScreenHomeState"), Json::parse(R"({
         "terminalId": "T-17",
         "config": {"currency": "RUB", "features": ["qr", "promo"]},
@@ -44,7 +44,7 @@ QList<QLabel*> rows(QWidget* root, const char* name) {
 }
 
 // Types the text key by key, Cyrillic included.
-void typeText(QWidget* field, const QString& text) {
+void typeInto(QWidget* field, const QString& text) {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
@@ -57,7 +57,7 @@ QLabel* rowWithText(QWidget* root, const char* name, const QString& text) {
 }
 
 // How many pixels of the widget, as drawn on its screen, are close to the colour.
-int pixelsNear(QWidget* screen, QWidget* widget, QColor color, int tolerance = 12) {
+int debugPixelsNear(QWidget* screen, QWidget* widget, QColor color, int tolerance = 12) {
     const QImage image = screen->grab().toImage();
     const QRect area(widget->mapTo(screen, QPoint(0, 0)), widget->size());
     return test::pixelsNear(image, area, color, tolerance);
@@ -87,7 +87,7 @@ protected:
 } // namespace
 
 TEST_F(DebugViewsTest, ListsStartClosedAndOpenAndCloseOnTap) {
-    ScreenDebugData screen(samplePayload());
+    ScreenDebugData screen(debugSamplePayload());
     screen.resize(800, 600);
     screen.show();
     EXPECT_EQ(rowWithText(&screen, "debugValue", "features_1"), nullptr);
@@ -105,12 +105,12 @@ TEST_F(DebugViewsTest, ListsStartClosedAndOpenAndCloseOnTap) {
 }
 
 TEST_F(DebugViewsTest, SearchTypedInAnyCaseFiltersTheTreeAndKeepsOpenLists) {
-    ScreenDebugData screen(samplePayload());
+    ScreenDebugData screen(debugSamplePayload());
     screen.resize(800, 600);
     screen.show();
     tapLabel(rowWithText(&screen, "debugList", "features  [ 2 ]"));
 
-    typeText(screen.searchField(), QStringLiteral("RU"));
+    typeInto(screen.searchField(), QStringLiteral("RU"));
     EXPECT_EQ(screen.searchText(), "ru");
     EXPECT_EQ(screen.dataView()->searchText(), "ru");
     EXPECT_NE(rowWithText(&screen, "debugValue", "currency"), nullptr);
@@ -124,10 +124,10 @@ TEST_F(DebugViewsTest, SearchTypedInAnyCaseFiltersTheTreeAndKeepsOpenLists) {
 }
 
 TEST_F(DebugViewsTest, NestedMatchMarksHeadingAndClosedListInRed) {
-    ScreenDebugData screen(samplePayload());
+    ScreenDebugData screen(debugSamplePayload());
     screen.resize(800, 600);
     screen.show();
-    typeText(screen.searchField(), QStringLiteral("чай"));
+    typeInto(screen.searchField(), QStringLiteral("чай"));
     QCoreApplication::processEvents();
 
     QLabel* heading = rowWithText(&screen, "debugHeading", "context");
@@ -136,39 +136,39 @@ TEST_F(DebugViewsTest, NestedMatchMarksHeadingAndClosedListInRed) {
     ASSERT_NE(order, nullptr);
     const QColor faintRed = onBlack(WidgetDebugData::red, 0.3);
     // The heading: red text on a faint red ground.
-    EXPECT_GT(pixelsNear(&screen, heading, faintRed), heading->width() * heading->height() / 2);
-    EXPECT_GT(pixelsNear(&screen, heading, WidgetDebugData::red, 60), 10);
+    EXPECT_GT(debugPixelsNear(&screen, heading, faintRed), heading->width() * heading->height() / 2);
+    EXPECT_GT(debugPixelsNear(&screen, heading, WidgetDebugData::red, 60), 10);
     // The closed list around the match lies on the faint red ground too.
-    EXPECT_GT(pixelsNear(&screen, order, faintRed), order->width() * order->height() / 2);
+    EXPECT_GT(debugPixelsNear(&screen, order, faintRed), order->width() * order->height() / 2);
 
     // A heading with no match stays white on black.
     QLabel* other = rowWithText(&screen, "debugHeading", "terminalId");
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(pixelsNear(&screen, other, faintRed), 0);
-    EXPECT_GT(pixelsNear(&screen, other, Qt::white, 20), 10);
+    EXPECT_EQ(debugPixelsNear(&screen, other, faintRed), 0);
+    EXPECT_GT(debugPixelsNear(&screen, other, Qt::white, 20), 10);
 }
 
 TEST_F(DebugViewsTest, MatchesInNamesAndValuesAreMarkedOnRed) {
-    ScreenDebugData screen(samplePayload());
+    ScreenDebugData screen(debugSamplePayload());
     screen.resize(800, 600);
     screen.show();
-    typeText(screen.searchField(), QStringLiteral("Conf"));
+    typeInto(screen.searchField(), QStringLiteral("Conf"));
     QCoreApplication::processEvents();
     QLabel* heading = rowWithText(&screen, "debugHeading", "conf");
     ASSERT_NE(heading, nullptr);
-    EXPECT_GT(pixelsNear(&screen, heading, WidgetDebugData::red, 4), 30);
+    EXPECT_GT(debugPixelsNear(&screen, heading, WidgetDebugData::red, 4), 30);
 
     screen.searchField()->setText(QStringLiteral("rub"));
     QCoreApplication::processEvents();
     QLabel* value = rowWithText(&screen, "debugValue", "currency");
     ASSERT_NE(value, nullptr);
-    EXPECT_GT(pixelsNear(&screen, value, WidgetDebugData::red, 4), 30);
+    EXPECT_GT(debugPixelsNear(&screen, value, WidgetDebugData::red, 4), 30);
     EXPECT_TRUE(value->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 TEST_F(DebugViewsTest, ExportWritesFilteredTextToDebugTxtAndSharesIt) {
     // A key that looks like a path must not steer the export.
-    DebugPayload payload = samplePayload();
+    DebugPayload payload = debugSamplePayload();
     payload.put(QStringLiteral("../../escape"), QStringLiteral("/tmp/x"));
     ScreenDebugData screen(std::move(payload));
     QTemporaryDir dir;
@@ -208,7 +208,7 @@ TEST_F(DebugViewsTest, FailedExportShowsAnErrorToastAndSharesNothing) {
     QFile blocker(dir.path() + "/file");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ScreenDebugData screen(samplePayload());
+    ScreenDebugData screen(debugSamplePayload());
     screen.setExportDir(blocker.fileName()); // a file where the folder should be
     bool shared = false;
     screen.setShare([&](const QString&) { shared = true; });
@@ -249,7 +249,7 @@ protected:
     DebugOverlay::PayloadProvider payloadCounting(int& calls) {
         return [&calls]() -> std::optional<DebugPayload> {
             ++calls;
-            return samplePayload();
+            return debugSamplePayload();
         };
     }
 };
@@ -412,7 +412,7 @@ TEST_F(DebugViewerRenderTest, RendersOverTheScreenInEveryPresetAndSize) {
             tapLabel(rowWithText(screen, "debugList", "orderItems  ["));
             tapLabel(rowWithText(screen, "debugList", "orderItems_1  {"));
             tapLabel(rowWithText(screen, "debugList", "primary  {"));
-            typeText(screen->searchField(), QStringLiteral("Борщ"));
+            typeInto(screen->searchField(), QStringLiteral("Борщ"));
             QCoreApplication::processEvents();
 
             const QImage image = root->grab().toImage();
@@ -422,7 +422,7 @@ TEST_F(DebugViewerRenderTest, RendersOverTheScreenInEveryPresetAndSize) {
             // Black page, and the title in white at the right.
             EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() - 10), QColor(Qt::black));
             auto* title = screen->findChild<QLabel*>(QStringLiteral("debugTitle"));
-            EXPECT_GT(pixelsNear(root.get(), title, Qt::white, 20), 20);
+            EXPECT_GT(debugPixelsNear(root.get(), title, Qt::white, 20), 20);
             di<ToolsNavigator>()->clearBackStack();
         }
     }

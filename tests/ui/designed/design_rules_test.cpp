@@ -4,21 +4,21 @@
 #include "ui/designed/widget_app_progress_indicator.h"
 
 using Json = nlohmann::ordered_json;
-using Kind = WidgetAppProgressIndicator::Kind;
+using IndicatorKind = WidgetAppProgressIndicator::Kind;
 
 class DesignedRulesTest : public BrandFixture {};
 
 TEST_F(DesignedRulesTest, PreloaderFileThatWasNotPreloaded) {
     const struct {
         Json file;
-        Kind kind;
+        IndicatorKind kind;
     } table[] = {
-        {nullptr, Kind::dots},
-        {"", Kind::dots},
-        {"https://cdn/brand/loader.PNG", Kind::empty},
-        {"loader.jpg", Kind::empty},
-        {"brand/loader.svg", Kind::empty},
-        {"brand/loader.gif", Kind::dots},
+        {nullptr, IndicatorKind::dots},
+        {"", IndicatorKind::dots},
+        {"https://cdn/brand/loader.PNG", IndicatorKind::empty},
+        {"loader.jpg", IndicatorKind::empty},
+        {"brand/loader.svg", IndicatorKind::empty},
+        {"brand/loader.gif", IndicatorKind::dots},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file.dump());
@@ -28,7 +28,7 @@ TEST_F(DesignedRulesTest, PreloaderFileThatWasNotPreloaded) {
         applyDesign(design);
         QString path;
         EXPECT_EQ(WidgetAppProgressIndicator::kind(&path), row.kind);
-        if (row.kind == Kind::empty)
+        if (row.kind == IndicatorKind::empty)
             EXPECT_EQ(path, "assets/images/" +
                                 QString::fromStdString(row.file.get<std::string>()).section('/', -1));
     }

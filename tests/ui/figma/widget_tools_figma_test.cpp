@@ -27,7 +27,7 @@
 #include <QTest>
 
 namespace {
-const QString kLink = QStringLiteral("https://www.figma.com/design/Frame1/Guest?node-id=1-2");
+const QString kPanelLink = QStringLiteral("https://www.figma.com/design/Frame1/Guest?node-id=1-2");
 
 // The application view: one colour, so the picture over it can be told apart.
 class Ground : public QWidget {
@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x20, 0x40, 0x60)); }
 };
 
-int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 24) {
+int figmaPixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 24) {
     return test::pixelsNear(image, area, color, tolerance);
 }
 
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(WidgetToolsFigmaTest, OffTheApplicationFillsTheWindowOnItIsAColumnUnderThePicture) {
     serveFrame(Qt::red);
-    test::await(di<ToolsFigma>()->setFigmaUrl(kLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
     EXPECT_FALSE(overlay->isOverlayOn());
     EXPECT_EQ(overlay->child()->geometry(), overlay->rect());
     EXPECT_FALSE(overlay->picture()->isVisible());
@@ -101,12 +101,13 @@ TEST_F(WidgetToolsFigmaTest, OffTheApplicationFillsTheWindowOnItIsAColumnUnderTh
     EXPECT_EQ(overlay->picture()->pictureRect(), QRectF((1280 - 430) / 2.0, 0, 430, 860));
     const QImage image = shot();
     const QColor blended = QColor::fromRgbF(0.7 + 0.3 * 0x20 / 255.0, 0.3 * 0x40 / 255.0, 0.3 * 0x60 / 255.0);
-    EXPECT_GT(pixelsNear(image, QRect(640 - 100, 100, 200, 100), blended, 8), 15000);
+    EXPECT_GT(figmaPixelsNear(image, QRect(640 - 100, 100, 200, 100), blended, 8), 15000);
     // It never takes taps, and it stops the margin above the panel.
     EXPECT_TRUE(overlay->picture()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(overlay->picture()->clipRect().bottom(), panel->y() - 100 - 1);
-    EXPECT_GT(pixelsNear(image, QRect(0, panel->y(), 1280, panel->height()), WidgetFigmaPanel::background, 8),
-              1280 * panel->height() / 2);
+    EXPECT_GT(
+        figmaPixelsNear(image, QRect(0, panel->y(), 1280, panel->height()), WidgetFigmaPanel::background, 8),
+        1280 * panel->height() / 2);
 
     // Hidden panel: the picture keeps its bottom edge, and an arrow brings the panel back.
     const int clipBottom = overlay->picture()->clipRect().bottom();
@@ -128,7 +129,7 @@ TEST_F(WidgetToolsFigmaTest, OffTheApplicationFillsTheWindowOnItIsAColumnUnderTh
 
 TEST_F(WidgetToolsFigmaTest, StepButtonsMoveTheOffsetByTapsAndByHolding) {
     serveFrame(Qt::red);
-    test::await(di<ToolsFigma>()->setFigmaUrl(kLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
     turnOn();
     WidgetFigmaButton* up = overlay->panel()->stepUpButton();
     WidgetFigmaButton* down = overlay->panel()->stepDownButton();
@@ -178,14 +179,14 @@ TEST_F(WidgetToolsFigmaTest, StepButtonsMoveTheOffsetByTapsAndByHolding) {
 
 TEST_F(WidgetToolsFigmaTest, FailedDownloadLeavesTheOverlayAsItWas) {
     serveFrame(Qt::red);
-    test::await(di<ToolsFigma>()->setFigmaUrl(kLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
     turnOn();
     overlay->setTopOffset(40);
     const QImage before = shot();
     const QRect childBefore = overlay->child()->geometry();
 
     backend.answerNext("GET", "^/v1/images/Frame1$", {500, "{}"});
-    test::await(di<ToolsFigma>()->setFigmaUrl(kLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
     ASSERT_TRUE(di<ToolsFigma>()->error());
     EXPECT_TRUE(logged("Error  ERROR: Error: UNKNOWN"));
     auto* toast = qobject_cast<QLabel*>(di<ToolsFlushbar>()->current());
@@ -203,7 +204,7 @@ TEST_F(WidgetToolsFigmaTest, PanelShowsTheSpinnerWhileLoadingAndTheFailureWithou
     FakeBackend::Answer held{200, R"({"images":{}})"};
     held.hold = true;
     backend.answerNext("GET", "^/v1/images/Frame1$", held);
-    auto loading = di<ToolsFigma>()->setFigmaUrl(kLink);
+    auto loading = di<ToolsFigma>()->setFigmaUrl(kPanelLink);
     EXPECT_TRUE(overlay->panel()->isSpinnerShown());
     EXPECT_FALSE(overlay->panel()->controls()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.releaseHeld() == 1; }, 5000));
@@ -217,12 +218,12 @@ TEST_F(WidgetToolsFigmaTest, PanelShowsTheSpinnerWhileLoadingAndTheFailureWithou
 }
 
 TEST_F(WidgetToolsFigmaTest, SettingsViewEditsTheLinkAndTheSwitch) {
-    di<ToolsStorage>()->putString(ToolsFigma::figmaUrlKey, kLink);
+    di<ToolsStorage>()->putString(ToolsFigma::figmaUrlKey, kPanelLink);
     WidgetDebugFigma view;
     view.resize(500, 200);
     view.show();
     // Filled from storage, without downloading.
-    EXPECT_EQ(view.linkField()->text(), kLink);
+    EXPECT_EQ(view.linkField()->text(), kPanelLink);
     EXPECT_TRUE(backend.requests().isEmpty());
     EXPECT_FALSE(view.enabledSwitch()->isChecked());
 

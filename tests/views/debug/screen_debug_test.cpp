@@ -42,7 +42,7 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-const char* kPayload = R"({"connection": {"terminal_id": "t-1", "component_name": "plugin"},
+const char* kDebugPayload = R"({"connection": {"terminal_id": "t-1", "component_name": "plugin"},
  "terminal_info": {"terminal": {"id": "a", "name": "Касса 1"}, "terminal_group": {"id": "g", "name": "Зал"},
  "restaurant": {"name": "Пельменная", "company_name": "ООО Тесто", "address": "Ленина, 1"}}})";
 
@@ -343,7 +343,7 @@ TEST_F(ScreenDebugTest, ResetForgetsThePairingClosesTheScreenAndOpensTheConnectD
     token.accessToken = "AT";
     token.refreshToken = "RT";
     di<ServiceAuth>()->setAuthData(token);
-    di<ServicePayloads>()->setData(RootPayload{30, PayloadData::fromJson(Json::parse(kPayload))});
+    di<ServicePayloads>()->setData(RootPayload{30, PayloadData::fromJson(Json::parse(kDebugPayload))});
     ScreenDebug* screen = open();
     ASSERT_TRUE(screen);
 

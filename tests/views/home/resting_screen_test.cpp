@@ -7,6 +7,7 @@
 #include "app/services/service_app_context.h"
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/render_contexts.h"
 #include "common/test_images.h"
 #include "fake_backend/fake_backend.h"
 #include "startup/root_view.h"
@@ -34,6 +35,7 @@
 #include <typeinfo>
 
 namespace {
+using test::examplesDir;
 
 QString className(const QObject* object) {
     int status = 0;
@@ -121,10 +123,6 @@ private:
     QStringList paints_;
     QStringList timers_;
 };
-
-QString examplesDir() {
-    return QStringLiteral(GUEST_SCREEN_SOURCE_DIR "/assets/contexts");
-}
 
 // Every http(s) address of a context moved to the local server, keeping its path.
 void localise(nlohmann::ordered_json& node, const QString& origin) {

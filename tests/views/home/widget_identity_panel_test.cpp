@@ -53,7 +53,7 @@ const QString kClient = QStringLiteral(R"("name": "Анна", "surname": "Сми
 const QString kRecommendation = QStringLiteral(R"({"name": "Чай", "price": 100})");
 const QString kPromotion = QStringLiteral(R"({"name": "Акция", "imageUrl": ""})");
 
-QString nbsp(const char* text) {
+QString blanksToNbsp(const char* text) {
     return QString::fromUtf8(text).replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
@@ -122,8 +122,8 @@ TEST_F(IdentityPanelTest, PointsColumnShowsTheTotalOnlyWhereTheProgrammeGivesPoi
         {R"("bonusEarnEnabled": false, "clientPointsTotal": 1500)", false, {}},
         {R"("bonusEarnEnabled": true, "clientPointsTotal": 0, "clientPointsAvailable": 40)", true, "0"},
         {R"("bonusEarnEnabled": true, "clientPointsTotal": 1500, "clientPointsAvailable": 40)", true,
-         nbsp("1 500")},
-        {R"("bonusEarnEnabled": true, "clientPointsTotal": 12345678)", true, nbsp("12 345 678")},
+         blanksToNbsp("1 500")},
+        {R"("bonusEarnEnabled": true, "clientPointsTotal": 12345678)", true, blanksToNbsp("12 345 678")},
     };
     WidgetClient view;
     view.show();
@@ -387,7 +387,7 @@ TEST_F(IdentityPanelTest, AvatarIsLoadedFromTheClientsAddressAndFailuresShowTheP
 
 namespace {
 
-const char* const kPresets[] = {"basic", "classic", "modern"};
+const char* const kIdentityPresets[] = {"basic", "classic", "modern"};
 // The screens, with the identity card's width there.
 const struct Screen {
     QSize size;
@@ -405,7 +405,7 @@ TEST_F(IdentityPanelTest, ClientNameShrinksToTheReadingFloorBeforeItIsCut) {
     };
     int shrunkWhole = 0;
     int cut = 0;
-    for (const char* preset : kPresets) {
+    for (const char* preset : kIdentityPresets) {
         di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
@@ -450,7 +450,7 @@ TEST_F(IdentityPanelTest, ClientNameShrinksToTheReadingFloorBeforeItIsCut) {
 }
 
 TEST_F(IdentityPanelTest, InvitationTextsStayAtTheReadingFloorAndWhole) {
-    for (const char* preset : kPresets) {
+    for (const char* preset : kIdentityPresets) {
         di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
         for (const Screen& screen : kScreens) {
             SCOPED_TRACE(test::lookName(preset, screen.size));

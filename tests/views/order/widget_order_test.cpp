@@ -36,11 +36,11 @@ namespace {
 
 using Kind = WidgetOrderItem::Element::Kind;
 
-Decimal dec(const char* text) {
+Decimal orderDec(const char* text) {
     return *Decimal::parse(text);
 }
 
-QString nbsp(QString text) {
+QString orderNbsp(QString text) {
     return text.replace(QLatin1Char('_'), QChar(0x00A0));
 }
 
@@ -103,14 +103,14 @@ TEST_F(WidgetOrderTest, NamesAreCleanedOfBracketsAndUpperCased) {
 }
 
 TEST_F(WidgetOrderTest, QuantityAndAmountTexts) {
-    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("1")), QString());
-    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("1.000")), QString());
-    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("2")), QStringLiteral("2"));
-    EXPECT_EQ(WidgetOrderItem::productQuantityText(dec("0.35")), QStringLiteral("0.35"));
-    EXPECT_EQ(WidgetOrderItem::productAmountText(dec("1040")), nbsp("1_040 ₽"));
-    EXPECT_EQ(WidgetOrderItem::productAmountText(dec("-5.5")), QStringLiteral("-5.50 ₽"));
-    EXPECT_EQ(WidgetOrderItem::modifierAmountText(dec("40")), QStringLiteral("+ 40 ₽"));
-    EXPECT_EQ(WidgetOrderItem::modifierAmountText(dec("0")), QStringLiteral("0 ₽"));
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(orderDec("1")), QString());
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(orderDec("1.000")), QString());
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(orderDec("2")), QStringLiteral("2"));
+    EXPECT_EQ(WidgetOrderItem::productQuantityText(orderDec("0.35")), QStringLiteral("0.35"));
+    EXPECT_EQ(WidgetOrderItem::productAmountText(orderDec("1040")), orderNbsp("1_040 ₽"));
+    EXPECT_EQ(WidgetOrderItem::productAmountText(orderDec("-5.5")), QStringLiteral("-5.50 ₽"));
+    EXPECT_EQ(WidgetOrderItem::modifierAmountText(orderDec("40")), QStringLiteral("+ 40 ₽"));
+    EXPECT_EQ(WidgetOrderItem::modifierAmountText(orderDec("0")), QStringLiteral("0 ₽"));
 }
 
 TEST_F(WidgetOrderTest, PositionsLayOutTheirLinesAndModifiers) {
@@ -388,8 +388,8 @@ TEST_F(WidgetOrderTest, LoyaltyTiles) {
         {"known guest earns points",
          R"({"client": {"name": "Анна"}, "loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": true,
              "orderPointsEarned": 12345}})",
-         true, true, QStringLiteral("Начислится баллов"), nbsp("+ 12 345").replace(QChar(0x00A0), ' '), false,
-         true},
+         true, true, QStringLiteral("Начислится баллов"), orderNbsp("+ 12 345").replace(QChar(0x00A0), ' '),
+         false, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

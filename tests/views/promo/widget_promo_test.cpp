@@ -28,7 +28,7 @@ QByteArray png(QColor color, QSize size = {120, 80}) {
     return test::solidPng(color, size);
 }
 
-Promotion promotion(const QString& name, const QString& imageUrl = {}, QStringList tags = {}) {
+Promotion promotionOf(const QString& name, const QString& imageUrl = {}, QStringList tags = {}) {
     Promotion result;
     result.name = name;
     result.imageUrl = imageUrl;
@@ -68,15 +68,15 @@ protected:
     int contextEvents = 0;
 };
 
-const char* const kPresets[] = {"basic", "classic", "modern"};
+const char* const kPromoPresets[] = {"basic", "classic", "modern"};
 
 } // namespace
 
 TEST_F(WidgetPromoTest, EmptyImageAddressShowsTheStubAndIsNeverRecordedAsFailed) {
-    for (const char* preset : kPresets) {
+    for (const char* preset : kPromoPresets) {
         SCOPED_TRACE(preset);
         setPreset(preset);
-        auto card = show(promotion("Free coffee", {}, {"new"}));
+        auto card = show(promotionOf("Free coffee", {}, {"new"}));
         EXPECT_EQ(card->picture(), WidgetPromo::Picture::stub);
         ASSERT_NE(card->stub(), nullptr);
         EXPECT_TRUE(card->stub()->isVisible());
@@ -90,7 +90,7 @@ TEST_F(WidgetPromoTest, EmptyImageAddressShowsTheStubAndIsNeverRecordedAsFailed)
 }
 
 TEST_F(WidgetPromoTest, PictureShimmersWhileLoadingThenShows) {
-    auto card = show(promotion("Pizza", url("/images/pizza.png")));
+    auto card = show(promotionOf("Pizza", url("/images/pizza.png")));
     EXPECT_EQ(card->picture(), WidgetPromo::Picture::loading);
     ASSERT_NE(card->shimmer(), nullptr);
     QTRY_COMPARE(card->picture(), WidgetPromo::Picture::shown);
@@ -103,7 +103,7 @@ TEST_F(WidgetPromoTest, PictureShimmersWhileLoadingThenShows) {
 
 TEST_F(WidgetPromoTest, FailedPictureIsLoggedRecordedAnnouncedAndReplacedByTheStub) {
     const QString missing = url("/missing/banner.png");
-    auto card = show(promotion("Gone", missing));
+    auto card = show(promotionOf("Gone", missing));
     QTRY_COMPARE(card->picture(), WidgetPromo::Picture::stub);
     QTest::qWait(20);
     EXPECT_TRUE(logged("Failed show " + missing));
@@ -114,7 +114,7 @@ TEST_F(WidgetPromoTest, FailedPictureIsLoggedRecordedAnnouncedAndReplacedByTheSt
     EXPECT_NE(card->stub(), nullptr);
 
     // A second card with the same address finds it recorded and says nothing more.
-    auto again = show(promotion("Gone", missing));
+    auto again = show(promotionOf("Gone", missing));
     QTRY_COMPARE(again->picture(), WidgetPromo::Picture::stub);
     QTest::qWait(20);
     EXPECT_EQ(contextEvents, 1);
@@ -122,10 +122,10 @@ TEST_F(WidgetPromoTest, FailedPictureIsLoggedRecordedAnnouncedAndReplacedByTheSt
 }
 
 TEST_F(WidgetPromoTest, TagsFollowThePresetLook) {
-    for (const char* preset : kPresets) {
+    for (const char* preset : kPromoPresets) {
         SCOPED_TRACE(preset);
         setPreset(preset);
-        auto card = show(promotion("Two for one", {}, {"hit", "new"}));
+        auto card = show(promotionOf("Two for one", {}, {"hit", "new"}));
         card->grab();
         ASSERT_EQ(card->tagRects().size(), 2);
         const QRectF first = card->tagRects()[0];
@@ -154,14 +154,14 @@ TEST_F(WidgetPromoTest, TagsFollowThePresetLook) {
 
 TEST_F(WidgetPromoTest, BasicNameKeepsClearOfTheIndicatorUnlessTheOnlyPromotion) {
     setPreset("basic");
-    auto only = show(promotion("Sale"), true);
-    auto many = show(promotion("Sale"), false);
+    auto only = show(promotionOf("Sale"), true);
+    auto many = show(promotionOf("Sale"), false);
     EXPECT_EQ(only->name()->geometry().height() - many->name()->geometry().height(), 40);
 }
 
 TEST_F(WidgetPromoTest, SameWordMarkedTwiceGetsBothMarkersAtItsFirstOccurrence) {
     setPreset("basic");
-    WidgetPromoName name(promotion("@GENERAL@sale@GENERAL@ and @SECONDARY@sale@SECONDARY@"), 3);
+    WidgetPromoName name(promotionOf("@GENERAL@sale@GENERAL@ and @SECONDARY@sale@SECONDARY@"), 3);
     name.resize(900, 300);
     const auto markers = name.markers();
     ASSERT_EQ(markers.size(), 2);
@@ -193,7 +193,7 @@ TEST_F(WidgetPromoTest, MarkerBoxesOnlyForColoursThePresetHas) {
 
 TEST_F(WidgetPromoTest, ModernNameKeepsTwoLinesAndShrinksDownToHalf) {
     setPreset("modern");
-    WidgetPromoName name(promotion("One\\nTwo\\nThree"), 2);
+    WidgetPromoName name(promotionOf("One\\nTwo\\nThree"), 2);
     EXPECT_FALSE(name.text().contains("Three"));
     const double base = *name.baseStyle().size;
     // Plenty of room: the base size.
@@ -211,11 +211,11 @@ TEST_F(WidgetPromoTest, ModernNameKeepsTwoLinesAndShrinksDownToHalf) {
 
 TEST_F(WidgetPromoTest, LongModernNamesStartTwoSmaller) {
     setPreset("modern");
-    const WidgetPromoName eight(promotion("ABCDEFGH"), 2);
-    const WidgetPromoName nine(promotion("ABCDEFGHI"), 2);
+    const WidgetPromoName eight(promotionOf("ABCDEFGH"), 2);
+    const WidgetPromoName nine(promotionOf("ABCDEFGHI"), 2);
     EXPECT_NEAR(*eight.baseStyle().size - *nine.baseStyle().size, ext::f(2), 1e-9);
     setPreset("basic");
-    const WidgetPromoName basicNine(promotion("ABCDEFGHI"), 3);
+    const WidgetPromoName basicNine(promotionOf("ABCDEFGHI"), 3);
     EXPECT_NEAR(*basicNine.baseStyle().size, ext::f(*di<ServiceZorvanDesign>()->basic().styleBasic60.size),
                 1e-9);
 }
@@ -227,7 +227,7 @@ TEST_F(WidgetPromoTest, ModernPageIsPaddedTwentyReferenceUnitsAtEveryScreenSize)
         di<ServiceDisplayScale>()->init(QSizeF(screen), 1.0);
         WidgetPromoBar bar;
         bar.resize(screen.width() / 2, screen.height() - 200);
-        bar.setItems({promotion("A"), promotion("B")}, {});
+        bar.setItems({promotionOf("A"), promotionOf("B")}, {});
         bar.show();
         QCoreApplication::processEvents();
         QWidget* page = bar.pageWidget(0);

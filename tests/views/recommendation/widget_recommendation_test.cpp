@@ -294,7 +294,7 @@ TEST_F(WidgetRecommendationTest, RendersInEveryPreset) {
 
 namespace {
 
-const char* const kPresets[] = {"basic", "classic", "modern"};
+const char* const kRecommendationPresets[] = {"basic", "classic", "modern"};
 
 // The screens the display runs on, with the card widths the home screen gives them there.
 const struct Screen {
@@ -314,7 +314,7 @@ QString spaced(const QString& text) {
 } // namespace
 
 TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEllipsis) {
-    for (const char* preset : kPresets) {
+    for (const char* preset : kRecommendationPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
@@ -369,7 +369,7 @@ TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEll
 }
 
 TEST_F(WidgetRecommendationTest, SingleCardNameIsAtLeastAsLargeAsItsPrice) {
-    for (const char* preset : kPresets) {
+    for (const char* preset : kRecommendationPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
             SCOPED_TRACE(test::lookName(preset, screen.size));
@@ -389,7 +389,7 @@ TEST_F(WidgetRecommendationTest, SingleCardNameIsAtLeastAsLargeAsItsPrice) {
 TEST_F(WidgetRecommendationTest, PlaceholderIsDrawnWholeInsideThePhotoBox) {
     // The packaged dish stub.
     AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
-    for (const char* preset : kPresets) {
+    for (const char* preset : kRecommendationPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);

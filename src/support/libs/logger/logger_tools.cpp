@@ -13,3 +13,11 @@ QString LoggerTools::bounded(const QString& text, qsizetype limit) {
         return text;
     return text.left(limit) + QStringLiteral("… [cut: %1 characters in all]").arg(text.size());
 }
+
+QString LoggerTools::boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString LoggerTools::timeText(const std::optional<QDateTime>& time) {
+    return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
+}

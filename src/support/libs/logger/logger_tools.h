@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QStringList>
+
+#include <optional>
 
 // Hides messages that contain selected texts, so that they never reach any output, and keeps every
 // message to a bounded length.
@@ -23,4 +26,8 @@ public:
     // Written in place of a credential (Authorization header, password, token, broker password,
     // settings PIN, brand document keys) wherever a log line would show one.
     static inline const QString credentialPlaceholder = QStringLiteral("<hidden>");
+
+    // How log lines write a flag ("true"/"false") and a moment that may be unknown ("null").
+    static QString boolText(bool value);
+    static QString timeText(const std::optional<QDateTime>& time);
 };

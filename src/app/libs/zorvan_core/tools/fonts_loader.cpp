@@ -18,7 +18,8 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-const char* const kPresetKeys[] = {"design_config_basic", "design_config_classic", "design_config_modern"};
+const char* const kPresetFontKeys[] = {"design_config_basic", "design_config_classic",
+                                       "design_config_modern"};
 
 QString& documentsOverride() {
     static QString dir;
@@ -42,7 +43,7 @@ void walk(const Json& object, const std::function<void(const QString&)>& found) 
 
 // The three preset objects of a design object; a missing one counts as empty.
 void extractPresets(QStringList& list, const Json& config) {
-    for (const char* key : kPresetKeys) {
+    for (const char* key : kPresetFontKeys) {
         const auto it = config.is_object() ? config.find(key) : config.end();
         if (config.is_object() && it != config.end())
             FontsLoader::extractFontFamilies(list, *it);
@@ -75,7 +76,7 @@ QString safeFileName(const QString& value) {
 
 void addBlocks(QStringList& set, const DesignConfig& design) {
     const Json json = design.toJson();
-    for (const char* key : kPresetKeys) {
+    for (const char* key : kPresetFontKeys) {
         const auto it = json.find(key);
         for (const QString& family : FontsLoader::_findFontFamilies(it == json.end() ? Json::object() : *it))
             if (!set.contains(family))

@@ -17,7 +17,7 @@ bool isGlobal(const QString& link) {
     return link.isEmpty() || link.toLower().startsWith(QString::fromUtf8("http"));
 }
 
-QString errorText(const std::exception_ptr& error) {
+QString builderErrorText(const std::exception_ptr& error) {
     try {
         if (error)
             std::rethrow_exception(error);
@@ -68,7 +68,7 @@ void throwError(const QString& message, std::exception_ptr error, std::optional<
         throw AppBuilderException(message, inner.error(), inner.stackTrace());
     } catch (...) {
     }
-    throw AppBuilderException(message, errorText(error), std::move(stackTrace));
+    throw AppBuilderException(message, builderErrorText(error), std::move(stackTrace));
 }
 
 void throwError(const QString& message, const QString& error, std::optional<QString> stackTrace) {
