@@ -2,6 +2,7 @@
 
 #include "support/app/service_registry.h"
 #include "support/libs/rest/feedback.h"
+#include "ui/debug/save_file_dialog_chooser.h"
 #include "ui/dialogs/tools_navigator.h"
 #include "ui/feedback/alert_presenter_dialogs.h"
 #include "ui/feedback/tools_flushbar.h"
@@ -19,6 +20,8 @@ void setupUiDI(std::function<bool()> isLinkOperational) {
     registry.registerLazySingleton<AlertPresenter>([isLinkOperational = std::move(isLinkOperational)] {
         return std::make_shared<AlertPresenterDialogs>(isLinkOperational);
     });
+    // The log viewer's "save all" asks with the platform's save dialog.
+    registry.registerLazySingleton<SaveFileChooser>([] { return std::make_shared<SaveFileDialogChooser>(); });
     // Empty token and overlay off until start-up installs the token.
     registry.registerLazySingleton<ToolsFigma>([] { return std::make_shared<ToolsFigma>(); });
 }

@@ -10,6 +10,9 @@
 
 void SupportFixture::SetUp() {
     ServiceRegistry::instance().reset();
+    // A start-up in an earlier test set the banner colours of the whole process.
+    AppSupport::color_flushbar_message = AppSupport::defaultColorFlushbarMessage;
+    AppSupport::color_flushbar_error = AppSupport::defaultColorFlushbarError;
     AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
     qputenv("GUEST_SCREEN_DATA_DIR", dataDir.path().toUtf8());
     registerAll();

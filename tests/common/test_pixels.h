@@ -23,4 +23,18 @@ inline int pixelsNear(const QImage& image, const QRect& area, const QColor& colo
     return count;
 }
 
+// A see-through colour laid over an opaque ground, as a painter composes them.
+inline QColor over(const QColor& ground, const QColor& veil) {
+    const double a = veil.alphaF();
+    return QColor::fromRgbF(static_cast<float>(ground.redF() * (1 - a) + veil.redF() * a),
+                            static_cast<float>(ground.greenF() * (1 - a) + veil.greenF() * a),
+                            static_cast<float>(ground.blueF() * (1 - a) + veil.blueF() * a));
+}
+
+// Whether two colours are the same in red, green and blue within the tolerance.
+inline bool sameColor(const QColor& a, const QColor& b, int tolerance = 2) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 } // namespace test

@@ -4,6 +4,8 @@
 #include "support/libs/logger/limited_console_output.h"
 #include "support/libs/logger/limited_file_output.h"
 #include "support/libs/logger/log.h"
+#include "support/tools/tools_async.h"
+#include "support/tools/tools_clock.h"
 #include "ui/debug/debug_tool_button.h"
 #include "ui/debug/screen_logs_chips.h"
 #include "ui/debug/screen_logs_list.h"
@@ -13,12 +15,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -59,10 +59,10 @@ std::optional<QString> writeText(const QString& path, const QString& text) {
 }
 } // namespace
 
-ScreenLogs::ScreenLogs(QStringList filters, QWidget* parent)
+ScreenLogs::ScreenLogs(QStringList filters, std::shared_ptr<SaveFileChooser> fileChooser, QWidget* parent)
     : QWidget(parent)
     , filters_(std::move(filters))
-    , chooseFolder_(&ScreenLogs::chooseFolderWithDialog)
+    , export_(std::move(fileChooser), di<ToolsClock>())
     , share_(&ScreenLogs::openAsTextFile) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
@@ -182,31 +182,13 @@ void ScreenLogs::onSearchTextChanged(const QString& text) {
 }
 
 void ScreenLogs::onShareTap() {
-    QPointer<ScreenLogs> self(this);
-    chooseFolder_(this, [self](const QString& folder) {
-        if (self && !folder.isEmpty())
-            self->saveAllTo(folder);
-    });
+    fireAndForget([](QCoro::Task<std::optional<QString>> saving) -> QCoro::Task<> {
+        co_await std::move(saving);
+    }(saveAll()));
 }
 
-std::optional<QString> ScreenLogs::saveAllTo(const QString& folder) {
-    QString text;
-    for (const ItemPtr& item : allItems_)
-        text += item->rawText + QLatin1Char('\n');
-    // A fixed name in the chosen folder: nothing from the logs reaches the path.
-    const QString path = QDir(folder).filePath(exportFileName);
-    std::optional<QString> failure;
-    if (folder.isEmpty() || !QDir(folder).exists())
-        failure = QStringLiteral("no such folder");
-    else
-        failure = writeText(path, text);
-    if (failure) {
-        logE(QStringLiteral("Failed export logs path[%1]").arg(path), LogError(*failure));
-        toastError(QStringLiteral("Не удалось сохранить ") + exportFileName);
-        return std::nullopt;
-    }
-    toastMessage(savedText);
-    return path;
+QCoro::Task<std::optional<QString>> ScreenLogs::saveAll() {
+    return export_.saveAll(this, ScreenLogsExport::text(allItems_));
 }
 
 void ScreenLogs::onItemCopyTap(const ItemPtr& item) {
@@ -217,18 +199,6 @@ void ScreenLogs::onItemCopyTap(const ItemPtr& item) {
 void ScreenLogs::onShareItemTap(const ItemPtr& item) {
     if (share_)
         share_(item->rawText);
-}
-
-void ScreenLogs::chooseFolderWithDialog(QWidget* parent, std::function<void(const QString&)> done) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Please select an output folder:"),
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [done](const QString& folder) { done(folder); });
-    // Not exec(): the display keeps running while the operator picks a folder.
-    dialog->open();
 }
 
 void ScreenLogs::openAsTextFile(const QString& text) {

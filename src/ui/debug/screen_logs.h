@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ui/debug/screen_logs_export.h"
 #include "ui/debug/screen_logs_filters.h"
 #include "ui/debug/screen_logs_items.h"
 #include "ui/debug/screen_logs_style.h"
 
+#include <QCoroTask>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +18,7 @@ class QLineEdit;
 class ScreenLogsChips;
 class ScreenLogsList;
 class DebugToolButton;
+class SaveFileChooser;
 
 // The system's own log on the device: the recent records of the log cache, newest first, then the
 // lines of the log file of earlier sessions when saving to the file is on. Rows are filtered by
@@ -25,18 +29,12 @@ class ScreenLogs : public QWidget {
     Q_OBJECT
 public:
     using ItemPtr = ScreenLogsItems::ItemPtr;
-    // Asks the user for a folder and hands it on (an empty text when cancelled).
-    using FolderChooser =
-        std::function<void(QWidget* parent, std::function<void(const QString& folder)> done)>;
     using Share = std::function<void(const QString& text)>;
 
-    // "Save all" always writes this file, replacing an earlier one: nothing from the logs reaches
-    // the path.
-    static inline const QString exportFileName = QStringLiteral("logs.txt");
     static inline const QString copiedText = QStringLiteral("Скопировано");
-    static inline const QString savedText = QStringLiteral("Saved");
 
-    explicit ScreenLogs(QStringList filters, QWidget* parent = nullptr);
+    // "Save all" asks the file chooser where to write.
+    ScreenLogs(QStringList filters, std::shared_ptr<SaveFileChooser> fileChooser, QWidget* parent = nullptr);
     ~ScreenLogs() override;
 
     const QStringList& filters() const { return filters_.filters(); }
@@ -56,16 +54,14 @@ public:
     void onFilterTap(const QString& name);
     void onFilterLongTap(const QString& name);
     void onSearchTextChanged(const QString& text);
-    // Asks for a folder and saves every item there.
+    // Asks for a file and saves every item, shown or not, to it.
     void onShareTap();
     void onItemCopyTap(const ItemPtr& item);
     void onShareItemTap(const ItemPtr& item);
 
-    // Writes the raw text of every item, shown or not, to exportFileName in the folder. The written
-    // file's path, or none when it could not be written (reported by a toast and a log line).
-    std::optional<QString> saveAllTo(const QString& folder);
-    // By default a folder dialog; by default sharing a row opens it as a text file.
-    void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // The save all of onShareTap, awaitable: the path written, none when cancelled or failed.
+    QCoro::Task<std::optional<QString>> saveAll();
+    // By default sharing a row opens it as a text file.
     void setShare(Share share) { share_ = std::move(share); }
 
     QLineEdit* searchField() const { return search_; }
@@ -83,7 +79,6 @@ protected:
 private:
     void finishStart();
     void applyStyle();
-    static void chooseFolderWithDialog(QWidget* parent, std::function<void(const QString&)> done);
     static void openAsTextFile(const QString& text);
 
     ScreenLogsFilters filters_;
@@ -91,7 +86,7 @@ private:
     std::vector<ItemPtr> displayItems_;
     bool started_ = false;
     ScreenLogsStyle style_;
-    FolderChooser chooseFolder_;
+    ScreenLogsExport export_;
     Share share_;
     QHBoxLayout* toolRow_ = nullptr;
     DebugToolButton* back_ = nullptr;

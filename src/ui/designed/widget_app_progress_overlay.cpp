@@ -13,8 +13,15 @@ WidgetAppProgressOverlay::WidgetAppProgressOverlay(QWidget* parent)
 }
 
 WidgetAppProgressOverlayStyle WidgetAppProgressOverlayStyle::current() {
+    // The brand's own tone first; without it the preset's veil.
+    if (const auto& tone = di<ServiceZorvanDesign>()->designConfig().preloaderTone)
+        return {*tone};
     return {configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
-                         [](const DesignConfigClassic&) { return QColor(0x30, 0x30, 0x30, 204); },
+                         [](const DesignConfigClassic& c) {
+                             QColor veil = c.colorSuperDark303030;
+                             veil.setAlpha(204);
+                             return veil;
+                         },
                          [](const DesignConfigModern&) { return QColor(0, 0, 0, 102); })};
 }
 

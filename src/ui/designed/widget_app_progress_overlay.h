@@ -12,8 +12,9 @@ struct WidgetAppProgressOverlayStyle {
     static WidgetAppProgressOverlayStyle current();
 };
 
-// The application's progress overlay content: the designed indicator centred on the preset's
-// dimmed background (black at 40 %, classic #303030 at 80 %). Installed as the overlay builder.
+// The application's progress overlay content: the designed indicator centred on the brand's
+// "preloader_tone", or without one on the preset's veil (black at 40 %, classic its super-dark
+// colour at 80 %). Installed as the overlay builder.
 class WidgetAppProgressOverlay : public QWidget {
 public:
     explicit WidgetAppProgressOverlay(QWidget* parent = nullptr);

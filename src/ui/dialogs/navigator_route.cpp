@@ -31,9 +31,13 @@ void NavigatorRoute::close(QVariant result) {
     if (closed_)
         return;
     closed_ = true;
+    leave();
+    finish(std::move(result));
+}
+
+void NavigatorRoute::leave() {
     hide();
     deleteLater();
-    finish(std::move(result));
 }
 
 bool NavigatorRoute::eventFilter(QObject* watched, QEvent* event) {

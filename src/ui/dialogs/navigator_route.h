@@ -27,6 +27,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Takes the closed route off the window; by default at once. It must end in deleteLater().
+    virtual void leave();
 
 private:
     QString name_;

@@ -1,22 +1,81 @@
 #include "ui/dialogs/tools_navigator.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-// A page route paints an opaque window background so the page below does not show through.
+constexpr int transitionMs = 300; // the toolkit's usual page transition
+
+// A page: paints an opaque window background so the page below does not show through, and comes
+// and goes with its transition (a fade, or a slide from the right edge).
 class PageRoute : public NavigatorRoute {
 public:
-    using NavigatorRoute::NavigatorRoute;
+    enum class Transition { fade, slide };
+
+    PageRoute(QString name, QWidget* host, Transition transition)
+        : NavigatorRoute(std::move(name), host)
+        , transition_(transition) {}
+
+    void enter() {
+        if (transition_ == Transition::fade) {
+            auto* fade = new QGraphicsOpacityEffect(this);
+            fade->setOpacity(0);
+            setGraphicsEffect(fade);
+            entering_ = animate(fade, "opacity", 1.0);
+            // The effect is dropped once opaque so that the page renders directly again.
+            QObject::connect(entering_, &QPropertyAnimation::finished, this,
+                             [this] { setGraphicsEffect(nullptr); });
+        } else {
+            entering_ = animate(this, "pos", QPoint(0, 0), QPoint(parentWidget()->width(), 0));
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().window()); }
-};
 
-constexpr int transitionMs = 300; // the toolkit's usual page transition
+    void leave() override {
+        // While it goes, taps and keys belong to what lies below.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (QWidget* focused = QApplication::focusWidget();
+            focused && (focused == this || isAncestorOf(focused)))
+            focused->clearFocus();
+        if (entering_)
+            entering_->stop();
+        QPropertyAnimation* leaving = nullptr;
+        if (transition_ == Transition::fade) {
+            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+            if (!fade) {
+                fade = new QGraphicsOpacityEffect(this);
+                fade->setOpacity(1); // the effect's own default is 0.7
+                setGraphicsEffect(fade);
+            }
+            leaving = animate(fade, "opacity", 0.0);
+        } else {
+            leaving = animate(this, "pos", QPoint(parentWidget() ? parentWidget()->width() : width(), 0));
+        }
+        QObject::connect(leaving, &QPropertyAnimation::finished, this, &QObject::deleteLater);
+    }
+
+private:
+    QPropertyAnimation* animate(QObject* target, const char* property, const QVariant& end,
+                                const QVariant& start = {}) {
+        auto* animation = new QPropertyAnimation(target, property, this);
+        animation->setDuration(transitionMs);
+        if (start.isValid())
+            animation->setStartValue(start);
+        animation->setEndValue(end);
+        animation->start();
+        return animation;
+    }
+
+    Transition transition_;
+    QPointer<QPropertyAnimation> entering_;
+};
 } // namespace
 
 QWidget* ToolsNavigator::hostFor(QWidget* context) const {
@@ -39,28 +98,13 @@ QCoro::Task<QVariant> ToolsNavigator::pushScreen(QWidget* context, QWidget* scre
         delete screen;
         co_return QVariant();
     }
-    auto* route = new PageRoute(QString::fromLatin1(screen->metaObject()->className()), host);
+    auto* route = new PageRoute(QString::fromLatin1(screen->metaObject()->className()), host,
+                                transition == Transition::fade ? PageRoute::Transition::fade
+                                                               : PageRoute::Transition::slide);
     auto* layout = new QVBoxLayout(route);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);
-    if (transition == Transition::fade) {
-        auto* fade = new QGraphicsOpacityEffect(route);
-        fade->setOpacity(0);
-        route->setGraphicsEffect(fade);
-        auto* animation = new QPropertyAnimation(fade, "opacity", route);
-        animation->setDuration(transitionMs);
-        animation->setEndValue(1.0);
-        // The effect is dropped once opaque so that the page renders directly again.
-        QObject::connect(animation, &QPropertyAnimation::finished, route,
-                         [route] { route->setGraphicsEffect(nullptr); });
-        animation->start();
-    } else {
-        auto* animation = new QPropertyAnimation(route, "pos", route);
-        animation->setDuration(transitionMs);
-        animation->setStartValue(QPoint(host->width(), 0));
-        animation->setEndValue(QPoint(0, 0));
-        animation->start();
-    }
+    route->enter();
     co_return co_await pushRoute(route);
 }
 
@@ -75,6 +119,9 @@ QCoro::Task<QVariant> ToolsNavigator::pushRoute(NavigatorRoute* route) {
     const Completion<QVariant> closing = route->closing();
     const QVariant result = co_await closing;
     prune();
+    // Keys go to the route below again, as they did before this one came.
+    if (NavigatorRoute* below = top())
+        below->setFocus();
     co_return result;
 }
 

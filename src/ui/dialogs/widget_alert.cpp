@@ -7,6 +7,7 @@
 #include "app/models/events.h"
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/designed/clamped_label.h"
 #include "ui/designed/widget_app_button.h"
 #include "ui/designed/widget_app_button_secondary.h"
 #include "ui/dialogs/tools_navigator.h"
@@ -115,9 +116,12 @@ void WidgetAlert::build() {
     const TextStyle& titleStyle = style.titleStyle;
     const TextStyle& bodyStyle = style.bodyStyle;
 
-    auto* title =
-        dialogLabel(ext::toUpperCaseIfDefault(title_), titleStyle, textColor, Qt::AlignCenter, this);
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 8);
+    auto* title = new ClampedLabel(ext::toUpperCaseIfDefault(title_), this);
+    title->setFont(titleStyle.toFont());
+    title->setTextColor(textColor);
+    title->setAlignment(Qt::AlignCenter);
+    title->setMaxLines(titleMaxLines);
+    titleLabel_ = title;
     if (options_.isError) {
         auto* label = dialogLabel(toString(AppTranslates::alertError), bodyStyle, style.errorColor,
                                   style.errorLabelUnderTitle ? Qt::AlignLeft : Qt::AlignHCenter, this);

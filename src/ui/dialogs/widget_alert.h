@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class ClampedLabel;
 class EventBusSubscriberBase;
 class QLabel;
 class QVBoxLayout;
@@ -57,6 +58,8 @@ struct WidgetAlertOptions {
 class WidgetAlert : public QWidget {
 public:
     using Options = WidgetAlertOptions;
+    // A longer title ends in an ellipsis on its last line.
+    static constexpr int titleMaxLines = 8;
 
     WidgetAlert(QString title, Options options = Options(), QWidget* parent = nullptr);
     ~WidgetAlert() override;
@@ -81,6 +84,7 @@ public:
     std::optional<int> remainingSeconds() const;
     QString badgeText() const;
     WidgetAppButton* mainButton() const { return mainButton_; }
+    ClampedLabel* titleLabel() const { return titleLabel_; }
 
 private:
     void build();
@@ -93,6 +97,7 @@ private:
     QString title_;
     Options options_;
     QVBoxLayout* layout_ = nullptr;
+    ClampedLabel* titleLabel_ = nullptr;
     WidgetAppButton* mainButton_ = nullptr;
     QLabel* badge_ = nullptr;
     QPointer<WidgetGeneralDialog> dialog_;

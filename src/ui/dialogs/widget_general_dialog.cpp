@@ -13,9 +13,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 namespace {
 // The rounded panel behind the content.
@@ -80,19 +81,38 @@ WidgetGeneralDialog::WidgetGeneralDialog(QWidget* host, QString name, bool isCan
             panel_);
         closeIcon_->setObjectName(QStringLiteral("WidgetGeneralDialog_Close"));
     }
-    auto* fade = new QGraphicsOpacityEffect(panel_);
-    fade->setOpacity(0);
-    panel_->setGraphicsEffect(fade);
-    auto* animation = new QPropertyAnimation(fade, "opacity", this);
-    animation->setDuration(200);
-    animation->setEndValue(1.0);
-    connect(animation, &QPropertyAnimation::finished, panel_, [this] { panel_->setGraphicsEffect(nullptr); });
-    animation->start();
+    fadeIn();
     cover_ = DebugOverlayHost::wrap(frame);
     if (cover_ != frame) {
         cover_->setParent(this);
         cover_->show();
     }
+}
+
+void WidgetGeneralDialog::fadeIn() {
+    // The barrier and the panel come in together: the barrier by its own alpha, the panel through
+    // an opacity effect that goes once it is opaque, so that it renders directly again.
+    auto* fade = new QGraphicsOpacityEffect(panel_);
+    fade->setOpacity(0);
+    panel_->setGraphicsEffect(fade);
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(fadeInMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, fade = QPointer(fade)](const QVariant& value) {
+                barrierOpacity_ = value.toDouble();
+                if (fade)
+                    fade->setOpacity(barrierOpacity_);
+                update();
+            });
+    connect(animation, &QVariantAnimation::finished, this, [this, fade = QPointer(fade)] {
+        barrierOpacity_ = 1;
+        update();
+        if (fade && panel_->graphicsEffect() == fade)
+            panel_->setGraphicsEffect(nullptr);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 GeneralDialogStyle GeneralDialogStyle::current() {
@@ -135,7 +155,9 @@ QLabel* dialogLabel(const QString& text, const TextStyle& style, const QColor& c
 }
 
 void WidgetGeneralDialog::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), style_->barrierColor);
+    QColor barrier = style_->barrierColor;
+    barrier.setAlphaF(static_cast<float>(barrier.alphaF() * barrierOpacity_));
+    QPainter(this).fillRect(rect(), barrier);
 }
 
 void WidgetGeneralDialog::mouseReleaseEvent(QMouseEvent* event) {

@@ -39,6 +39,7 @@ class WidgetGeneralDialog : public NavigatorRoute {
 public:
     using Builder = std::function<QWidget*(QWidget* parent)>;
     static constexpr double topReserve = 84;
+    static constexpr int fadeInMs = 200;
 
     // Opens the dialog over the context's window on the application navigator and completes with
     // the value it closes with.
@@ -68,6 +69,7 @@ protected:
 private:
     WidgetGeneralDialog(QWidget* host, QString name, bool isCancelable);
     void layoutPanel();
+    void fadeIn();
 
     bool isCancelable_;
     QWidget* cover_ = nullptr;
@@ -75,5 +77,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     WidgetAppIcon* closeIcon_ = nullptr;
+    // How far the barrier has faded in: 0 when opened, 1 after fadeInMs.
+    double barrierOpacity_ = 0;
     DesignedStyle<GeneralDialogStyle> style_;
 };

@@ -1,16 +1,34 @@
 #include "ui/feedback/tools_flushbar.h"
 
 #include "app/libs/extensions/extensions.h"
+#include "support/app/app_support.h"
 #include "support/app/service_registry.h"
+#include "ui/designed/clamped_label.h"
 
-#include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 
 namespace {
-// Closes itself on a tap.
-class Toast : public QLabel {
+// White centred text on the toast's colour, square corners; closes itself on a tap.
+class Toast : public ClampedLabel {
 public:
-    using QLabel::QLabel;
+    Toast(const QString& text, const QColor& color, QWidget* parent)
+        : ClampedLabel(text, parent) {
+        setObjectName(QStringLiteral("ToolsFlushbar"));
+        QFont font(QStringLiteral("Roboto"));
+        font.setPixelSize(static_cast<int>(ext::f(ToolsFlushbar::fontSize)));
+        setFont(font);
+        setLineHeight(ToolsFlushbar::lineHeight);
+        setTextColor(Qt::white);
+        setAlignment(Qt::AlignCenter);
+        const int horizontal = static_cast<int>(ext::w(ToolsFlushbar::padding));
+        const int vertical = static_cast<int>(ext::h(ToolsFlushbar::padding));
+        setContentsMargins(horizontal, vertical, horizontal, vertical);
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, color);
+        setPalette(ground);
+        setAutoFillBackground(true);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent*) override { deleteLater(); }
@@ -25,20 +43,9 @@ void ToolsFlushbar::show(const QString& text, const QColor& color) {
         timer_->cancel();
     delete current_.data();
 
-    auto* toast = new Toast(text, root_);
-    toast->setObjectName(QStringLiteral("ToolsFlushbar"));
-    QFont font(QStringLiteral("Roboto"));
-    font.setPixelSize(static_cast<int>(ext::f(16)));
-    toast->setFont(font);
-    toast->setAlignment(Qt::AlignCenter);
-    toast->setWordWrap(true);
-    const int pad = static_cast<int>(ext::w(16));
-    toast->setStyleSheet(QStringLiteral("color: white; background: %1; padding: %2px; line-height: 150%;")
-                             .arg(color.name(QColor::HexRgb))
-                             .arg(pad));
-    toast->setMaximumWidth(root_->width());
-    toast->adjustSize();
-    toast->move((root_->width() - toast->width()) / 2, 0);
+    auto* toast = new Toast(text, color, root_);
+    const int width = std::min(toast->sizeHint().width(), root_->width());
+    toast->setGeometry((root_->width() - width) / 2, 0, width, toast->heightForWidth(width));
     toast->show();
     toast->raise();
     current_ = toast;
@@ -46,9 +53,9 @@ void ToolsFlushbar::show(const QString& text, const QColor& color) {
 }
 
 void ToolsFlushbar::showError(const QString& text) {
-    show(text, errorColor);
+    show(text, AppSupport::color_flushbar_error);
 }
 
 void ToolsFlushbar::showMessage(const QString& text) {
-    show(text, messageColor);
+    show(text, AppSupport::color_flushbar_message);
 }

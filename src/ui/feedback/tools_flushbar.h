@@ -9,6 +9,8 @@
 #include <chrono>
 #include <memory>
 
+class QLabel;
+
 // A toast's text and background colour.
 struct BuildText {
     QString text;
@@ -16,11 +18,15 @@ struct BuildText {
 };
 
 // Short notifications at the top centre of the window; each stays `duration` or until tapped.
+// Messages and errors take the support library's banner colours, which the start-up may set.
 class ToolsFlushbar {
 public:
     static constexpr std::chrono::seconds duration{7};
-    static inline const QColor errorColor{0xE7, 0x4C, 0x3C};
-    static inline const QColor messageColor{0x3C, 0xB6, 0x70};
+    // Around the text, in units of the reference screen.
+    static constexpr double padding = 16;
+    static constexpr double fontSize = 16;
+    // The line box as a multiple of the font size.
+    static constexpr double lineHeight = 1.5;
 
     void setRoot(QWidget* root) { root_ = root; }
 
@@ -29,10 +35,10 @@ public:
     void showMessage(const QString& text);
 
     // The toast currently shown, if any.
-    QWidget* current() const { return current_; }
+    QLabel* current() const { return current_; }
 
 private:
     QPointer<QWidget> root_;
-    QPointer<QWidget> current_;
+    QPointer<QLabel> current_;
     std::shared_ptr<ToolsClock::Timer> timer_;
 };

@@ -4,10 +4,8 @@
 #include "support/libs/logger/log.h"
 #include "support/libs/rest/http_exception.h"
 #include "support/libs/rest/plain_http.h"
-#include "support/tools/network_image_loader.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
-#include "ui/feedback/tools_flushbar.h"
 #include "ui/figma/event_figma_update.h"
 
 #include <QRegularExpression>
@@ -41,12 +39,6 @@ QUrl pictureAddress(const nlohmann::ordered_json& answer, const QString& nodeId)
 
 QString failureText(const std::exception& error) {
     return QStringLiteral("Error: ") + QString::fromUtf8(error.what());
-}
-
-// A download of the latest link failed: the operator hears of it, not only the log.
-void toastFailure(const QString& failure) {
-    if (ServiceRegistry::instance().isRegistered<ToolsFlushbar>())
-        di<ToolsFlushbar>()->showError(QStringLiteral("Макет Figma не загружен: ") + failure);
 }
 } // namespace
 
@@ -121,13 +113,18 @@ QCoro::Task<QImage> ToolsFigma::loadFromUrl(QString link) {
         throwFailure(QStringView(u"UNKNOWN"));
     const QUrl imageUrl = pictureAddress(answer.json, request.nodeId);
 
-    // The picture itself comes through the display's shared image loader, without the token.
-    QImage image;
+    // The picture itself, without the token; a refusal is told by the body its host answers.
+    PlainHttp::GetResult picture;
     try {
-        image = co_await di<NetworkImageLoader>()->load(imageUrl.toString(QUrl::FullyEncoded));
-    } catch (const NetworkImageError& error) {
-        throwFailure(error.reason());
+        picture = co_await PlainHttp::get(imageUrl);
+    } catch (const HttpException& error) {
+        throwFailure(error.message);
     }
+    if (picture.statusCode != 200)
+        throwFailure(QString::fromUtf8(picture.body));
+    QImage image = QImage::fromData(picture.body);
+    if (image.isNull())
+        throwFailure(QStringView(u"the picture cannot be read"));
     co_return image;
 }
 
@@ -135,8 +132,8 @@ QCoro::Task<QImage> ToolsFigma::setFigmaUrl(QString link) {
     di<ToolsStorage>()->putString(figmaUrlKey, link);
     figmaUrl_ = link;
     isLoading_ = true;
+    image_ = QImage();
     error_.reset();
-    // The picture shown so far stays until another one arrives.
     postUpdate();
 
     const std::shared_ptr<bool> alive = alive_;
@@ -162,10 +159,8 @@ QCoro::Task<QImage> ToolsFigma::setFigmaUrl(QString link) {
     if (figmaUrl_ == link) {
         isLoading_ = false;
         error_ = failure;
+        image_ = QImage();
         postUpdate();
-        // A link that names no frame is what the field holds while the operator types one.
-        if (extractFileKeyAndNodeId(link))
-            toastFailure(failure);
     }
     co_return QImage();
 }

@@ -55,10 +55,10 @@ public:
     // The last link entered ("" when none was).
     QString getFigmaUrl();
 
-    // Stores the link and downloads its picture; only the download of the latest link changes the
-    // state, and each change is announced by EventFigmaUpdate. A failed download keeps the picture
-    // shown before and is logged; when the link names a frame a toast says so too (a link being
-    // typed names none yet). Completes with the downloaded picture, or a null image.
+    // Stores the link, drops the picture of the link before and downloads the new one; only the
+    // download of the latest link changes the state, and each change is announced by
+    // EventFigmaUpdate. A failed download is logged and kept as the error the overlay's panel
+    // shows. Completes with the downloaded picture, or a null image.
     QCoro::Task<QImage> setFigmaUrl(QString link);
     // The picture of the frame the link names; throws FigmaError.
     QCoro::Task<QImage> loadFromUrl(QString link);

@@ -7,6 +7,7 @@
 #include "support/app/service_registry.h"
 #include "support/libs/logger/log.h"
 #include "support/tools/tools_async.h"
+#include "ui/debug/save_file_chooser.h"
 #include "ui/debug/screen_logs.h"
 #include "ui/dialogs/tools_navigator.h"
 #include "ui/feedback/tools_flushbar.h"
@@ -54,7 +55,8 @@ int indexOfForced(const QStringList& choices, const std::optional<QString>& forc
 }
 
 QCoro::Task<> pushLogs(QPointer<QWidget> context) {
-    co_await di<ToolsNavigator>()->push(context, new ScreenLogs(ScreenDebug::logFilters));
+    co_await di<ToolsNavigator>()->push(context,
+                                        new ScreenLogs(ScreenDebug::logFilters, di<SaveFileChooser>()));
 }
 
 const QString scrollBarStyle = QStringLiteral(

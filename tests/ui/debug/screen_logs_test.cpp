@@ -2,6 +2,7 @@
 // copies, shares and saves, and how it looks on the guest's monitor.
 #include "common/app_fixture.h"
 #include "common/await_task.h"
+#include "common/save_dialog.h"
 #include "common/test_pixels.h"
 #include "fake_backend/fake_backend.h"
 #include "support/app/service_registry.h"
@@ -12,6 +13,7 @@
 #include "support/libs/rest/http_client_builder.h"
 #include "support/tools/tools_clock.h"
 #include "ui/debug/debug_payload.h"
+#include "ui/debug/save_file_dialog_chooser.h"
 #include "ui/debug/screen_logs.h"
 #include "ui/debug/screen_logs_chips.h"
 #include "ui/debug/screen_logs_list.h"
@@ -23,6 +25,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -50,7 +53,7 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int 
 }
 
 // Types the text key by key, Cyrillic included.
-void typeText(QWidget* field, const QString& text) {
+void typeLogSearch(QWidget* field, const QString& text) {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
@@ -101,7 +104,8 @@ protected:
     }
 
     ScreenLogs* open(QSize size = {1024, 768}, QStringList filters = kFilters) {
-        screen = std::make_unique<ScreenLogs>(std::move(filters), &window);
+        screen = std::make_unique<ScreenLogs>(std::move(filters), std::make_shared<SaveFileDialogChooser>(),
+                                              &window);
         window.resize(size);
         screen->setGeometry(QRect(QPoint(), size));
         screen->show();
@@ -424,72 +428,115 @@ TEST_F(ScreenLogsTest, CopyAndShareHandOnTheRawLine) {
     EXPECT_TRUE(item->isSelected);
 }
 
-TEST_F(ScreenLogsTest, SaveAllWritesEveryItemToTheFixedFileInTheChosenFolder) {
+TEST_F(ScreenLogsTest, SaveAllAsksForANewFileEachTimeAndNeverReplacesOneUnasked) {
     // A line that looks like a path must not steer the file.
     cache({line("I", "Request => [GET http://h/a] data[1]"), line("I", "ToolsStorage ../../escape.txt"),
            line("W", "hidden by the filter")});
     logFile({line("I", "from the file")});
+    const auto clock = manualClock();
     open();
     ASSERT_EQ(displayed().size(), 1);
-    QTemporaryDir target;
-    QString chosen = target.path();
-    int asked = 0;
-    screen->setFolderChooser([&](QWidget*, std::function<void(const QString&)> done) {
-        ++asked;
-        done(chosen);
-    });
-
     QString expected;
     for (const ItemPtr& item : screen->allItems())
         expected += item->rawText + '\n';
-    QTest::mouseClick(screen->findChild<QWidget*>("logsSaveAll"), Qt::LeftButton);
-    EXPECT_EQ(asked, 1);
-    QFile saved(target.filePath("logs.txt"));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(saved.readAll());
+    QTemporaryDir target;
+    const auto read = [&](const QString& name) {
+        QFile file(target.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QWidget* saveAll = screen->findChild<QWidget*>("logsSaveAll");
+    const auto nameNow = [&] { return QStringLiteral("logs-%1.txt").arg(clock->now().toMSecsSinceEpoch()); };
+
+    QTest::mouseClick(saveAll, Qt::LeftButton);
+    QFileDialog* dialog = test::awaitSaveDialog(&window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Please select an output file:");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    const QString first = nameNow();
+    EXPECT_EQ(test::proposedFileName(dialog), first);
+    EXPECT_EQ(test::saveAs(dialog, target.filePath(first)), "");
+    const QString text = read(first);
     EXPECT_EQ(text, expected);
     // All six items: three records, the file's title and line, the closing title.
     EXPECT_EQ(text.count('\n'), 6);
     EXPECT_TRUE(text.contains("hidden by the filter"));
     EXPECT_EQ(toastText(), "Saved");
-    EXPECT_EQ(QDir(target.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{"logs.txt"});
 
-    // A cancelled dialog writes nothing.
-    ASSERT_TRUE(QFile::remove(target.filePath("logs.txt")));
-    chosen.clear();
-    screen->onShareTap();
-    EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(QDir(target.path()).isEmpty());
+    // A later export proposes a file of its own beside the first.
+    clock->advance(std::chrono::milliseconds(1500));
+    QTest::mouseClick(saveAll, Qt::LeftButton);
+    dialog = test::awaitSaveDialog(&window);
+    ASSERT_TRUE(dialog);
+    const QString second = nameNow();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(test::proposedFileName(dialog), second);
+    test::saveAs(dialog, target.filePath(second));
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files, QDir::Name), (QStringList{first, second}));
+    EXPECT_EQ(read(second), expected);
+
+    // Pointed at the first file, the dialog asks before replacing it: declined, or cancelled, the
+    // file stays as it is; agreed, it is replaced.
+    {
+        QFile changed(target.filePath(first));
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+        changed.write("kept\n");
+    }
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        QTest::mouseClick(saveAll, Qt::LeftButton);
+        dialog = test::awaitSaveDialog(&window);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(test::saveAs(dialog, target.filePath(first), replace).contains(first));
+        if (!replace) {
+            EXPECT_TRUE(dialog->isVisible()) << "still choosing";
+            dialog->reject();
+        }
+        EXPECT_EQ(read(first), replace ? expected : "kept\n");
+    }
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ScreenLogsTest, ClosingThePageWithItsSaveDialogOpenWritesNothing) {
+    cache({line("I", "Request => [GET http://h/a] data[1]")});
+    open();
+    bool finished = false;
+    std::optional<QString> written = QStringLiteral("not yet");
+    auto saving = [](QCoro::Task<std::optional<QString>> task, std::optional<QString>& into,
+                     bool& done) -> QCoro::Task<> {
+        into = co_await std::move(task);
+        done = true;
+    }(screen->saveAll(), written, finished);
+    ASSERT_TRUE(test::awaitSaveDialog(&window));
+    screen.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+    EXPECT_FALSE(written);
 }
 
 TEST_F(ScreenLogsTest, FailedSaveShowsAnErrorToastAndALogLine) {
-    cache({line("I", "Request => [GET http://h/a] data[1]")});
-    open();
     QTemporaryDir dir;
     QFile blocker(dir.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ASSERT_TRUE(QDir(dir.path()).mkpath("taken/logs.txt"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("taken/logs-1.txt"));
     const struct {
         const char* name;
-        QString folder;
-    } cases[] = {{"a file where the folder should be", blocker.fileName()},
-                 {"a missing folder", dir.filePath("missing")},
-                 {"a folder in the file's place", dir.filePath("taken")}};
+        QString path;
+    } cases[] = {{"a file where the folder should be", dir.filePath("file/logs-1.txt")},
+                 {"a missing folder", dir.filePath("missing/logs-1.txt")},
+                 {"a folder in the file's place", dir.filePath("taken/logs-1.txt")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(screen->saveAllTo(c.folder));
-        EXPECT_EQ(toastText(), "Не удалось сохранить logs.txt");
-        EXPECT_TRUE(inLog("Failed export logs path[" + QDir(c.folder).filePath("logs.txt") + "]"));
+        EXPECT_FALSE(ScreenLogsExport::writeTo(c.path, QStringLiteral("line\n")));
+        EXPECT_EQ(toastText(), "Не удалось сохранить logs-1.txt");
+        EXPECT_TRUE(inLog("Failed export logs path[" + c.path + "]"));
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
-    EXPECT_TRUE(QFileInfo(dir.filePath("taken/logs.txt")).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken/logs-1.txt")).isDir());
 }
 
 TEST_F(ScreenLogsTest, BackArrowClosesThePageOpenedThroughTheNavigator) {
     cache({line("I", "Request => [GET http://h/a] data[1]")});
-    auto* page = new ScreenLogs(kFilters);
+    auto* page = new ScreenLogs(kFilters, std::make_shared<SaveFileDialogChooser>());
     auto task = di<ToolsNavigator>()->push(&window, page);
     EXPECT_EQ(di<ToolsNavigator>()->routeNames(), QStringList{"ScreenLogs"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->isStarted(); }, 2000));
@@ -574,7 +621,7 @@ TEST_F(ScreenLogsTest, ReadsWholeOnTheGuestMonitor) {
 
         // Every row, the search marking a word.
         screen->onFilterTap("Request");
-        typeText(screen->searchField(), "пропущено");
+        typeLogSearch(screen->searchField(), "пропущено");
         QCoreApplication::processEvents();
         if (!saveDir.isEmpty())
             screen->grab().save(QDir(saveDir).filePath(shot + "_search.png"));

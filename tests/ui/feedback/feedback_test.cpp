@@ -1,8 +1,13 @@
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/models/events.h"
+#include "common/painted_lines.h"
+#include "common/test_pixels.h"
+#include "common/text_paint_recorder.h"
+#include "support/app/app_support.h"
 #include "support/app/service_registry.h"
 #include "support/tools/asset_bundle.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/designed/clamped_label.h"
 #include "ui/designed/widget_app_icon.h"
 #include "ui/dialogs/tools_navigator.h"
 #include "ui/dialogs/widget_alert.h"
@@ -12,10 +17,14 @@
 #include "ui/feedback/tools_progress_indicator.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -253,4 +262,160 @@ TEST_F(AlertTest, DrawsInEveryPreset) {
         settle();
     }
     AssetBundle::setRootDir({});
+}
+
+namespace {
+QString alertTitleWithoutBlanks(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+} // namespace
+
+// A title longer than eight lines is cut on its eighth with an ellipsis; shorter ones are whole.
+TEST_F(AlertTest, ALongTitleEndsWithAnEllipsisOnItsEighthLine) {
+    const struct {
+        const char* name;
+        QString title;
+        size_t lines;
+        bool cut;
+    } cases[] = {
+        {"short", QStringLiteral("Ошибка связи"), 1, false},
+        {"long", QStringLiteral("Соединение с терминалом потеряно ").repeated(40).trimmed(), 8, true},
+        {"twelve lines", QStringList(12, QStringLiteral("строка")).join('\n'), 8, true},
+        {"eight lines", QStringList(8, QStringLiteral("строка")).join('\n'), 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* alert = new WidgetAlert(c.title);
+        QPointer<WidgetGeneralDialog> dialog = alert->open(window.get(), true);
+        dialog->QWidget::show();
+        settle();
+        QWidget* title = alert->titleLabel();
+        ASSERT_NE(title, nullptr);
+        const QRectF area(title->mapTo(window.get(), QPoint()), title->size());
+        const auto lines = test::paintedLines(test::TextPaintRecorder::record(window.get()), area);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.back().text.endsWith(QChar(0x2026)), c.cut) << lines.back().text.toStdString();
+        QString painted;
+        for (const auto& line : lines)
+            painted += line.text;
+        painted.remove(QChar(0x2026));
+        EXPECT_TRUE(alertTitleWithoutBlanks(c.title).toUpper().startsWith(alertTitleWithoutBlanks(painted)))
+            << painted.toStdString();
+        // The panel keeps no room for lines it does not paint.
+        EXPECT_LT(title->height(), (c.lines + 1) * QFontMetrics(title->font()).lineSpacing());
+        dialog->close();
+        settle();
+    }
+}
+
+// White lines, each in a box one and a half times the font's size, with 16 units around them, on
+// the support library's colours for messages and errors, which the start-up may change.
+TEST_F(FeedbackFixture, ToastsPaintTheirLinesOneAndAHalfTheirSizeApartOnTheirColour) {
+    const QString longText = QStringLiteral("Не удалось обновить build config. Ошибка в логах. ").repeated(5);
+    const auto flushbar = di<ToolsFlushbar>();
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QColor ground;
+        bool wraps;
+    } cases[] = {
+        {"message", [&] { flushbar->showMessage(QStringLiteral("Скопировано")); }, QColor(0x3C, 0xB6, 0x70),
+         false},
+        {"error", [&] { flushbar->showError(longText); }, QColor(0xE7, 0x4C, 0x3C), true},
+        {"message in a colour of the start-up",
+         [&] {
+             AppSupport::color_flushbar_message = QColor(0x8F, 0xC0, 0x56);
+             flushbar->showMessage(longText);
+         },
+         QColor(0x8F, 0xC0, 0x56), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        QLabel* toast = flushbar->current();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->y(), 0);
+        EXPECT_EQ(toast->x(), (window->width() - toast->width()) / 2);
+        const auto lines = test::paintedLines(test::TextPaintRecorder::record(toast), QRectF(toast->rect()));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.size() > 1, c.wraps);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(lines[i].pixelSize, 16);
+            // Each glyph run stands in the middle of its line box.
+            EXPECT_NEAR(lines[i].box.center().y(), 16 + 24 * i + 12, 1.5);
+        }
+        EXPECT_NEAR(toast->height(), 16 + 24 * lines.size() + 16, 1);
+        const QImage image = toast->grab().toImage();
+        EXPECT_GT(test::pixelsNear(image, image.rect(), c.ground, 1), image.width() * image.height() / 2);
+        EXPECT_GT(test::pixelsNear(image, image.rect(), Qt::white, 1), 0);
+    }
+}
+
+// The barrier comes in with the panel: the window shows unchanged when the dialog opens and lies
+// under the preset's veil once the dialog has faded in.
+TEST_F(FeedbackFixture, DialogBarrierFadesIn) {
+    const struct {
+        const char* preset;
+        QColor veil;
+    } cases[] = {{"basic", QColor(0, 0, 0, 102)},
+                 {"classic", QColor(0x30, 0x30, 0x30, 204)},
+                 {"modern", QColor(0, 0, 0, 102)}};
+    const QPoint beside(4, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(c.preset));
+        const QColor ground = window->grab().toImage().pixelColor(beside);
+        QPointer<WidgetGeneralDialog> dialog = WidgetGeneralDialog::create(
+            window.get(), [](QWidget* parent) { return new QLabel(QStringLiteral("content"), parent); },
+            QStringLiteral("test"), true);
+        auto pending = std::make_shared<Pending<QVariant>>();
+        auto task = keep(di<ToolsNavigator>()->pushRoute(dialog), pending);
+        QElapsedTimer since;
+        since.start();
+        EXPECT_TRUE(test::sameColor(window->grab().toImage().pixelColor(beside), ground, 0));
+        const QColor veiled = test::over(ground, c.veil);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::sameColor(window->grab().toImage().pixelColor(beside), veiled); }, 2000));
+        EXPECT_GE(since.elapsed(), WidgetGeneralDialog::fadeInMs * 3 / 4);
+        dialog->close();
+        settle();
+    }
+}
+
+// A closed page answers at once and leaves over the page transition, letting taps through to what
+// lies below meanwhile.
+TEST_F(FeedbackFixture, AClosedPageFadesOut) {
+    auto* below = new QPushButton(QStringLiteral("below"), window.get());
+    below->setGeometry(0, 0, 300, 200);
+    below->show();
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette red = page->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    page->setPalette(red);
+    const auto navigator = di<ToolsNavigator>();
+    auto pending = std::make_shared<Pending<QVariant>>();
+    auto task = keep(navigator->push(window.get(), page), pending);
+    QPointer<NavigatorRoute> route = navigator->top();
+    ASSERT_TRUE(route);
+    const QPoint spot(150, 100);
+    const auto pixel = [&] { return window->grab().toImage().pixelColor(spot); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::sameColor(pixel(), Qt::red, 0); }, 2000)) << "faded in";
+
+    navigator->pop(window.get(), 7);
+    ASSERT_TRUE(pending->result);
+    EXPECT_EQ(pending->result->toInt(), 7);
+    EXPECT_TRUE(navigator->routeNames().isEmpty());
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(route);
+    EXPECT_TRUE(route->isVisible());
+    EXPECT_TRUE(test::sameColor(pixel(), Qt::red, 0))
+        << "it starts leaving from where it stood, not " << pixel().name().toStdString();
+    EXPECT_EQ(window->childAt(spot), below);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !route; }, 2000));
+    EXPECT_GE(since.elapsed(), 200);
+    EXPECT_FALSE(test::sameColor(pixel(), Qt::red, 60));
 }

@@ -20,7 +20,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QLabel>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -60,11 +59,6 @@ protected:
                          {200, picture, "image/png"},
                          -1});
     }
-    QString toastText() const {
-        auto* toast = qobject_cast<QLabel*>(di<ToolsFlushbar>()->current());
-        return toast ? toast->text() : QString();
-    }
-
     FakeBackend backend;
     QWidget window;
     std::shared_ptr<ToolsFigma> tools;
@@ -125,7 +119,7 @@ TEST_F(ToolsFigmaTest, SettingsAreStoredUnderTheirKeysAndSurviveARestart) {
     EXPECT_FALSE(restarted->hasToken());
 }
 
-TEST_F(ToolsFigmaTest, DownloadsTheFrameThroughTheApiAndTheSharedImageLoader) {
+TEST_F(ToolsFigmaTest, DownloadsTheFrameThroughTheApiAndThenItsPicture) {
     serveFrame("AbC123xyz", "12:34", test::solidPng(Qt::blue, {60, 120}));
     const QImage image = test::await(tools->setFigmaUrl(kLink));
     ASSERT_EQ(image.size(), QSize(60, 120));
@@ -148,17 +142,9 @@ TEST_F(ToolsFigmaTest, DownloadsTheFrameThroughTheApiAndTheSharedImageLoader) {
     const auto picture = backend.requestsTo("GET", "/pictures/frame.png");
     ASSERT_EQ(picture.size(), 1);
     EXPECT_TRUE(picture[0].header("X-Figma-Token").isEmpty());
-    // The picture is the shared loader's, so it is cached with every other picture.
-    EXPECT_FALSE(di<NetworkImageLoader>()->cached(backend.baseUrl() + "/pictures/frame.png").isNull());
 }
 
-TEST_F(ToolsFigmaTest, FailedDownloadsKeepThePictureShownAndSaySo) {
-    const QImage shown = test::await([&]() -> QCoro::Task<QImage> {
-        serveFrame("Shown1", "1:1", test::solidPng(Qt::green, {30, 30}), "/pictures/shown.png");
-        co_return co_await tools->setFigmaUrl("https://www.figma.com/file/Shown1/x?node-id=1-1");
-    }());
-    ASSERT_FALSE(shown.isNull());
-
+TEST_F(ToolsFigmaTest, ANewLinkDropsThePictureAndAFailureIsKeptAsItsText) {
     struct Case {
         const char* name;
         QString link;
@@ -170,6 +156,13 @@ TEST_F(ToolsFigmaTest, FailedDownloadsKeepThePictureShownAndSaySo) {
         return [=, this] { backend.answerNext("GET", "^/v1/images/Bad1$", {status, body}); };
     };
     const QString pictureUrl = backend.baseUrl() + "/pictures/bad.png";
+    const auto picture = [&, this](FakeBackend::Answer answer) {
+        return [=, this] {
+            backend.answerNext("GET", "^/v1/images/Bad1$",
+                               {200, QByteArray(R"({"images":{"7:8":")") + pictureUrl.toUtf8() + "\"}}"});
+            backend.answerNext("GET", "^/pictures/bad.png$", answer);
+        };
+    };
     const Case cases[] = {
         {"no node id", "https://www.figma.com/file/Bad1/x", [] {}, "Error: not extracted"},
         {"refused by the API", link, api(403, R"({"status":403,"err":"Invalid token"})"), "Error: UNKNOWN"},
@@ -177,30 +170,36 @@ TEST_F(ToolsFigmaTest, FailedDownloadsKeepThePictureShownAndSaySo) {
         {"a null picture", link, api(200, R"({"images":{"7:8":null}})"), "Error: imageUrl == null"},
         {"a local file instead of a picture", link, api(200, R"({"images":{"7:8":"file:///etc/passwd"}})"),
          "Error: imageUrl is not an http(s) address"},
+        // The picture's host says why in its body; a malformed byte reads as a replacement character.
         {"the picture is missing", link,
-         [&, this] {
-             backend.answerNext("GET", "^/v1/images/Bad1$",
-                                {200, QByteArray(R"({"images":{"7:8":")") + pictureUrl.toUtf8() + "\"}}"});
-             backend.answerNext("GET", "^/pictures/bad.png$", {404, "NoSuchKey"});
-         },
-         "Error: HTTP 404 Not Found"},
+         picture({404, "<Error><Code>NoSuchKey</Code></Error>", "application/xml"}),
+         "Error: <Error><Code>NoSuchKey</Code></Error>"},
+        {"the picture is refused", link, picture({403, "Access \xff denied", "text/plain"}),
+         QString::fromUtf8("Error: Access \uFFFD denied")},
+        {"the picture is no picture", link, picture({200, "not a png", "image/png"}),
+         "Error: the picture cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A picture on the overlay before each link.
+        serveFrame("Shown1", "1:1", test::solidPng(Qt::green, {30, 30}), "/pictures/shown.png");
+        ASSERT_FALSE(
+            test::await(tools->setFigmaUrl("https://www.figma.com/file/Shown1/x?node-id=1-1")).isNull());
+        ASSERT_FALSE(tools->image().isNull());
+
         c.serve();
         posted = 0;
-        const QImage result = test::await(tools->setFigmaUrl(c.link));
+        auto loading = tools->setFigmaUrl(c.link);
+        EXPECT_TRUE(tools->image().isNull()) << "the picture of the link before is gone at once";
+        const QImage result = test::await(std::move(loading));
         EXPECT_TRUE(result.isNull());
         ASSERT_TRUE(tools->error());
-        EXPECT_TRUE(tools->error()->startsWith(c.error)) << tools->error()->toStdString();
+        EXPECT_EQ(*tools->error(), c.error);
         EXPECT_FALSE(tools->isLoading());
-        // The overlay keeps the picture it showed.
-        EXPECT_EQ(tools->image(), shown);
+        EXPECT_TRUE(tools->image().isNull());
         EXPECT_EQ(posted, 2);
         EXPECT_TRUE(logged("[E] [ToolsFigma.setFigmaUrl] Error  ERROR: " + c.error));
-        // A link being typed is no frame yet: that is not worth a toast.
-        const QString toast = c.link == link ? "Макет Figma не загружен: " + *tools->error() : QString();
-        EXPECT_EQ(toastText(), toast);
+        EXPECT_EQ(di<ToolsFlushbar>()->current(), nullptr) << "the overlay's panel tells it, not a toast";
     }
 
     ToolsFigma withoutToken;

@@ -27,7 +27,7 @@
 #include <QTest>
 
 namespace {
-const QString kPanelLink = QStringLiteral("https://www.figma.com/design/Frame1/Guest?node-id=1-2");
+const QString kOverlayLink = QStringLiteral("https://www.figma.com/design/Frame1/Guest?node-id=1-2");
 
 // The application view: one colour, so the picture over it can be told apart.
 class Ground : public QWidget {
@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x20, 0x40, 0x60)); }
 };
 
-int figmaPixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 24) {
+int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 24) {
     return test::pixelsNear(image, area, color, tolerance);
 }
 
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(WidgetToolsFigmaTest, OffTheApplicationFillsTheWindowOnItIsAColumnUnderThePicture) {
     serveFrame(Qt::red);
-    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kOverlayLink));
     EXPECT_FALSE(overlay->isOverlayOn());
     EXPECT_EQ(overlay->child()->geometry(), overlay->rect());
     EXPECT_FALSE(overlay->picture()->isVisible());
@@ -101,13 +101,12 @@ TEST_F(WidgetToolsFigmaTest, OffTheApplicationFillsTheWindowOnItIsAColumnUnderTh
     EXPECT_EQ(overlay->picture()->pictureRect(), QRectF((1280 - 430) / 2.0, 0, 430, 860));
     const QImage image = shot();
     const QColor blended = QColor::fromRgbF(0.7 + 0.3 * 0x20 / 255.0, 0.3 * 0x40 / 255.0, 0.3 * 0x60 / 255.0);
-    EXPECT_GT(figmaPixelsNear(image, QRect(640 - 100, 100, 200, 100), blended, 8), 15000);
+    EXPECT_GT(pixelsNear(image, QRect(640 - 100, 100, 200, 100), blended, 8), 15000);
     // It never takes taps, and it stops the margin above the panel.
     EXPECT_TRUE(overlay->picture()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(overlay->picture()->clipRect().bottom(), panel->y() - 100 - 1);
-    EXPECT_GT(
-        figmaPixelsNear(image, QRect(0, panel->y(), 1280, panel->height()), WidgetFigmaPanel::background, 8),
-        1280 * panel->height() / 2);
+    EXPECT_GT(pixelsNear(image, QRect(0, panel->y(), 1280, panel->height()), WidgetFigmaPanel::background, 8),
+              1280 * panel->height() / 2);
 
     // Hidden panel: the picture keeps its bottom edge, and an arrow brings the panel back.
     const int clipBottom = overlay->picture()->clipRect().bottom();
@@ -129,7 +128,7 @@ TEST_F(WidgetToolsFigmaTest, OffTheApplicationFillsTheWindowOnItIsAColumnUnderTh
 
 TEST_F(WidgetToolsFigmaTest, StepButtonsMoveTheOffsetByTapsAndByHolding) {
     serveFrame(Qt::red);
-    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kOverlayLink));
     turnOn();
     WidgetFigmaButton* up = overlay->panel()->stepUpButton();
     WidgetFigmaButton* down = overlay->panel()->stepDownButton();
@@ -177,25 +176,39 @@ TEST_F(WidgetToolsFigmaTest, StepButtonsMoveTheOffsetByTapsAndByHolding) {
     EXPECT_EQ(overlay->panel()->alphaValue()->text(), "0.35");
 }
 
-TEST_F(WidgetToolsFigmaTest, FailedDownloadLeavesTheOverlayAsItWas) {
+TEST_F(WidgetToolsFigmaTest, ANewLinkClearsThePictureAndItsFailureShowsInThePanel) {
     serveFrame(Qt::red);
-    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
+    test::await(di<ToolsFigma>()->setFigmaUrl(kOverlayLink));
     turnOn();
     overlay->setTopOffset(40);
-    const QImage before = shot();
     const QRect childBefore = overlay->child()->geometry();
+    ASSERT_TRUE(overlay->picture()->isVisible());
+    // The red picture at 70 % over the application's ground.
+    const QColor red = QColor::fromRgbF(0.7 + 0.3 * 0x20 / 255.0, 0.3 * 0x40 / 255.0, 0.3 * 0x60 / 255.0);
+    const QRect middle(640 - 100, 100, 200, 100);
+    ASSERT_GT(pixelsNear(shot(), middle, red), 15000);
 
-    backend.answerNext("GET", "^/v1/images/Frame1$", {500, "{}"});
-    test::await(di<ToolsFigma>()->setFigmaUrl(kPanelLink));
-    ASSERT_TRUE(di<ToolsFigma>()->error());
+    FakeBackend::Answer held{500, "{}"};
+    held.hold = true;
+    backend.answerNext("GET", "^/v1/images/Other2$", held);
+    auto loading = di<ToolsFigma>()->setFigmaUrl("https://www.figma.com/design/Other2/Guest?node-id=3-4");
+    // The picture of the link before goes at once, while the new one loads.
+    EXPECT_FALSE(overlay->picture()->isVisible());
+    EXPECT_EQ(pixelsNear(shot(), middle, red), 0);
+    EXPECT_TRUE(overlay->panel()->isSpinnerShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.releaseHeld() == 1; }, 5000));
+    test::await(std::move(loading));
+
     EXPECT_TRUE(logged("Error  ERROR: Error: UNKNOWN"));
-    auto* toast = qobject_cast<QLabel*>(di<ToolsFlushbar>()->current());
-    ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->text(), "Макет Figma не загружен: Error: UNKNOWN");
-    // Under the toast, everything is as it was.
-    toast->hide();
-    EXPECT_EQ(shot(), before);
-    EXPECT_EQ(overlay->child()->geometry(), childBefore);
+    EXPECT_EQ(di<ToolsFlushbar>()->current(), nullptr);
+    EXPECT_FALSE(overlay->picture()->isVisible());
+    ASSERT_TRUE(overlay->panel()->errorLabel()->isVisible());
+    EXPECT_EQ(overlay->panel()->errorLabel()->text(), "Error: UNKNOWN");
+    EXPECT_FALSE(overlay->panel()->controls()->isVisible());
+    // The column and the offset stay for the next picture.
+    EXPECT_EQ(overlay->child()->x(), childBefore.x());
+    EXPECT_EQ(overlay->child()->width(), childBefore.width());
+    EXPECT_EQ(overlay->child()->height(), overlay->panel()->y());
     EXPECT_DOUBLE_EQ(overlay->topOffset(), 40);
 }
 
@@ -204,7 +217,7 @@ TEST_F(WidgetToolsFigmaTest, PanelShowsTheSpinnerWhileLoadingAndTheFailureWithou
     FakeBackend::Answer held{200, R"({"images":{}})"};
     held.hold = true;
     backend.answerNext("GET", "^/v1/images/Frame1$", held);
-    auto loading = di<ToolsFigma>()->setFigmaUrl(kPanelLink);
+    auto loading = di<ToolsFigma>()->setFigmaUrl(kOverlayLink);
     EXPECT_TRUE(overlay->panel()->isSpinnerShown());
     EXPECT_FALSE(overlay->panel()->controls()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.releaseHeld() == 1; }, 5000));
@@ -218,12 +231,12 @@ TEST_F(WidgetToolsFigmaTest, PanelShowsTheSpinnerWhileLoadingAndTheFailureWithou
 }
 
 TEST_F(WidgetToolsFigmaTest, SettingsViewEditsTheLinkAndTheSwitch) {
-    di<ToolsStorage>()->putString(ToolsFigma::figmaUrlKey, kPanelLink);
+    di<ToolsStorage>()->putString(ToolsFigma::figmaUrlKey, kOverlayLink);
     WidgetDebugFigma view;
     view.resize(500, 200);
     view.show();
     // Filled from storage, without downloading.
-    EXPECT_EQ(view.linkField()->text(), kPanelLink);
+    EXPECT_EQ(view.linkField()->text(), kOverlayLink);
     EXPECT_TRUE(backend.requests().isEmpty());
     EXPECT_FALSE(view.enabledSwitch()->isChecked());
 
