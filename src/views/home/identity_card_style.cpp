@@ -1,7 +1,7 @@
 #include "views/home/identity_card_style.h"
 
 #include "app/libs/zorvan_core/extensions/design_switches.h"
-#include "app/libs/zorvan_core/tools/color_contrast.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 
 #include <algorithm>
 
@@ -18,15 +18,15 @@ IdentityCardStyle IdentityCardStyle::current() {
     style.highlightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
                                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
                                         [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
-    // The palette's accent is one colour for light and dark grounds alike; on the card it is
-    // lightened or deepened until it reads (a brand's own accent stays as the brand set it).
-    if (!di<ServiceZorvanDesign>()->isBrandColor("general"))
-        style.highlightColor = ColorContrast::shiftedToRead(style.cardColor, style.highlightColor);
     style.labelStyle = sharedStyleSmall14();
     style.valueStyle = sharedStyleMedium20();
     style.loyaltyStyle = textSwitch([](const DesignConfigBasic& c) { return c.styleName40; },
                                     [](const DesignConfigClassic& c) { return c.styleName50; },
                                     [](const DesignConfigModern& c) { return c.styleName42; });
+    // The palette's accent is one colour for light and dark cards alike: where it cannot be read
+    // on the card, its lightness moves just far enough.
+    style.highlightColor = TextLegibility::on(style.cardColor, style.highlightColor,
+                                              style.loyaltyStyle.size.value_or(14), "general");
     style.dividerThickness = std::max(1.0, dividerSize());
     return style;
 }

@@ -204,7 +204,6 @@ void ScreenHome::redraw() {
     payment_->setVisible(payment);
     if (payment)
         payment_->raise();
-    promoBar_->setVeiled(payment);
     layoutChildren();
     main_->update();
     // They rebuild from the context and the design in force (a colour-only design change too).
@@ -254,13 +253,8 @@ void ScreenHome::layoutChildren() {
     anonym_->setGeometry(side, gap, panelWidth, loyaltyHeight);
     const int promoTop = gap + loyaltyHeight + gap;
     const int promoRoom = qMax(0, area.height() - promoTop - gap);
+    // The bar fills the rest of the column; its square pages stand on its bottom edge.
     promoBar_->setGeometry(0, promoTop, leftWidth, promoRoom);
-    // The bar's pages are squares standing on its bottom edge: a bar taller than its page (the
-    // square screen) would open a gap between the card and the dishes, so it is cut to the page
-    // and the height left over stays free below it.
-    const int pageSide = static_cast<int>(promoBar_->pageSide());
-    if (pageSide > 0 && pageSide < promoRoom)
-        promoBar_->setGeometry(0, promoTop, leftWidth, pageSide);
     welcome_->setGeometry(side, gap, panelWidth, qMax(0, area.height() - 2 * gap));
 }
 

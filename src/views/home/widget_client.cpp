@@ -76,7 +76,7 @@ QString WidgetClient::nameText() const {
 }
 
 TextStyle WidgetClient::nameStyle() const {
-    return shrunkToFit(style_.get().valueStyle, nameText(), layout().name.width());
+    return style_.get().valueStyle;
 }
 
 QString WidgetClient::shownName() const {
@@ -224,8 +224,7 @@ void WidgetClient::paintEvent(QPaintEvent*) {
     const QColor& label = style.labelColor;
     paintLine(painter, style.labelStyle, label, toString(AppTranslates::profileGreeting), parts.greeting,
               Qt::AlignLeft, QStringLiteral("WidgetClient greeting"));
-    // The name may be long: it is made smaller down to the reading floor, then gives way with an
-    // ellipsis.
+    // The name may be long: it gives way with an ellipsis.
     painter.setFont(nameStyle().toFont());
     painter.setPen(text);
     painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());

@@ -23,10 +23,11 @@ public:
     // The card's content now, as shown.
     bool hasClient() const;
     QString nameText() const;
-    // The name as drawn: made smaller to fit, down to the reading floor, then cut with "…".
+    // The name as drawn: one line in the card's value style, cut with "…" when too long.
     TextStyle nameStyle() const;
     QString shownName() const;
-    // The balance's style: made smaller to fit its column, down to the reading floor.
+    // The balance's style: made smaller to fit its column, down to the reading floor, so that a
+    // number is never cut.
     TextStyle pointsStyle() const;
     bool isPointsShown() const;
     QString pointsText() const;

@@ -3,10 +3,9 @@
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
-#include "app/libs/zorvan_core/tools/color_contrast.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
-#include "ui/designed/widget_app_divider.h"
 #include "ui/designed/widget_app_icon.h"
 #include "ui/designed/widget_app_progress_indicator.h"
 #include "views/order/order_view_state.h"
@@ -72,11 +71,7 @@ QString withBreaks(const QString& text) {
 PaymentCardStyle PaymentCardStyle::current() {
     PaymentCardStyle style;
     style.backdropColor = configSwitch([](const DesignConfigBasic&) { return QColor(0, 0, 0, 102); },
-                                       // The light palette's grey veil left the light card
-                                       // hardly apart from the screen: the veil darkens there.
                                        [](const DesignConfigClassic& c) {
-                                           if (isLight())
-                                               return QColor(0, 0, 0, 102);
                                            QColor color = c.colorSuperDark303030;
                                            color.setAlpha(204);
                                            return color;
@@ -86,9 +81,6 @@ PaymentCardStyle PaymentCardStyle::current() {
         [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
         [](const DesignConfigClassic& c) { return c.colorBasic080808; },
         [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
-    // The card keeps its edge with a hairline in every theme: a dark card over the dark panel
-    // and a light one over the light page would otherwise melt into them.
-    style.cardOutlineColor = WidgetAppDivider::designColor();
     style.titleStyle = textSwitch(
         [](const DesignConfigBasic& c) {
             TextStyle title = c.styleName40.withColor(c.color101010);
@@ -115,9 +107,20 @@ PaymentCardStyle PaymentCardStyle::current() {
     style.bonusNumberColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
                                           [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; },
                                           [](const DesignConfigModern& c) { return c.colorGeneralFF6060; });
-    // The accent is lightened or deepened until it reads on the card, unless the brand chose it.
-    if (!di<ServiceZorvanDesign>()->isBrandColor("general"))
-        style.bonusNumberColor = ColorContrast::shiftedToRead(style.cardColor, style.bonusNumberColor);
+    // Each text is mended on the card only where it cannot be read there.
+    const auto legible = [&](TextStyle& text, std::string_view key) {
+        text.color =
+            TextLegibility::on(style.cardColor, text.color.value_or(Qt::black), text.size.value_or(14), key);
+    };
+    const char* textKey =
+        configSwitch([](const DesignConfigBasic&) { return "basic_3"; },
+                     [](const DesignConfigClassic&) { return "basic_2"; },
+                     [](const DesignConfigModern&) { return isLight() ? "basic_1" : "basic_3"; });
+    legible(style.titleStyle, textKey);
+    legible(style.messageStyle, textKey);
+    style.bonusNumberColor =
+        TextLegibility::on(style.cardColor, style.bonusNumberColor,
+                           style.messageStyle.size.value_or(ext::f(20)) * 24.0 / 20.0, "general");
     style.checkColor = configSwitch([](const DesignConfigBasic& c) { return c.colorSuccess42AF00; },
                                     [](const DesignConfigClassic& c) { return c.colorSuccess51CF5E; },
                                     [](const DesignConfigModern& c) { return c.colorSuccess027F00; });
@@ -281,13 +284,9 @@ void DialogPayment::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     // Repainted under every frame of the promotion bar's turn.
     BandedPainting::fill(painter, event->region(), style_.backdropColor);
-    if (style_.cardOutlineColor)
-        painter.setPen(QPen(*style_.cardOutlineColor, 1));
-    else
-        painter.setPen(Qt::NoPen);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(style_.cardColor);
-    painter.drawRoundedRect(QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), style_.cardRadius,
-                            style_.cardRadius);
+    painter.drawRoundedRect(QRectF(card_->geometry()), style_.cardRadius, style_.cardRadius);
 }
 
 QString DialogPayment::titleText() const {

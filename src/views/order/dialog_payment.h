@@ -29,8 +29,6 @@ struct PaymentCardStyle {
     QColor backdropColor; // translucent, over the main layout
     QColor cardColor;
     double cardRadius = 20;
-    // The card keeps its edge with a hairline in the divider colour.
-    std::optional<QColor> cardOutlineColor;
     TextStyle titleStyle;
     TextStyle messageStyle;
     QColor bonusNumberColor;

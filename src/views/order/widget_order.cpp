@@ -10,6 +10,7 @@
 #include "support/tools/tools_async.h"
 #include "ui/designed/widget_app_icon.h"
 #include "views/dialogs/home_dialogs.h"
+#include "views/order/order_panel_style.h"
 #include "views/order/widget_order_list.h"
 #include "views/order/widget_order_loyalty.h"
 #include "views/order/widget_order_summary.h"
@@ -35,10 +36,7 @@ const Order& currentOrder() {
 
 WidgetOrderStyle WidgetOrderStyle::current() {
     WidgetOrderStyle style;
-    style.panelColor = configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-        [](const DesignConfigClassic& c) { return c.colorBasic080808; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+    style.panelColor = OrderPanelStyle::current().groundColor;
     // The bar lies on the page's own ground.
     style.titleBarColor = PageStyle::current().groundColor;
     style.titleColor = configSwitch(

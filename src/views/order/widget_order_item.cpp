@@ -3,8 +3,10 @@
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 #include "app/tools/tools_mapper_decimal.h"
 #include "support/libs/logger/log.h"
+#include "views/order/order_panel_style.h"
 #include "views/widgets/text_cut_report.h"
 
 #include <QPainter>
@@ -54,31 +56,50 @@ double WidgetOrderItemPriceWidthController::minCellWidth() const {
 
 OrderItemStyle OrderItemStyle::current() {
     OrderItemStyle style;
-    style.textColor = configSwitch(
-        [](const DesignConfigBasic& c) { return c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
+    style.productFont = sharedStyleMedium20().toFont();
+    style.modifierFont = sharedStyleSmall14().toFont();
+    style.headerFont = sharedStyleSmall12().toFont();
+    // Each colour as designed, mended on the panel only where it cannot be read there.
+    const QColor panel = OrderPanelStyle::current().groundColor;
+    const auto legible = [&](const QColor& color, const QFont& font, const char* key) {
+        return TextLegibility::on(panel, color, font.pixelSize(), key);
+    };
+    style.textColor =
+        legible(configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
+                             [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+                             [](const DesignConfigModern& c) {
+                                 return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020;
+                             }),
+                style.productFont,
+                configSwitch([](const DesignConfigBasic&) { return "basic_3"; },
+                             [](const DesignConfigClassic&) { return "basic_2"; },
+                             [](const DesignConfigModern&) { return isLight() ? "basic_1" : "basic_3"; }));
     style.modifierColor = style.textColor;
-    style.headerColor =
-        configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                     [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                     // The modern panel is dark in both themes; its own dark colour would vanish on it.
-                     [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    // The modern panel is dark in both themes; its own dark colour would vanish on it.
+    style.headerColor = legible(configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                             [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                             [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; }),
+                                style.headerFont,
+                                configSwitch([](const DesignConfigBasic&) { return "dark_1"; },
+                                             [](const DesignConfigClassic&) { return "dark_1"; },
+                                             [](const DesignConfigModern&) { return "basic_2"; }));
     style.amountPositiveColor =
-        configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                     [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
-                     [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
-    style.amountZeroColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                                         [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                                         // Neutral on the dark panel: a rust zero reads as a warning.
-                                         [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+        legible(configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                             [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
+                             [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; }),
+                style.modifierFont,
+                configSwitch([](const DesignConfigBasic&) { return "dark_1"; },
+                             [](const DesignConfigClassic&) { return "tertiary"; },
+                             [](const DesignConfigModern&) { return "tertiary"; }));
+    style.amountZeroColor =
+        legible(configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                             [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                             [](const DesignConfigModern& c) { return c.colorDark583030; }),
+                style.modifierFont, "dark_1");
     style.dividerColor = configSwitch([](const DesignConfigBasic& c) { return c.colorBasicD8D8D8; },
                                       [](const DesignConfigClassic& c) { return c.colorSecondary625225; },
                                       [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
     style.dividerThickness = dividerSize();
-    style.productFont = sharedStyleMedium20().toFont();
-    style.modifierFont = sharedStyleSmall14().toFont();
-    style.headerFont = sharedStyleSmall12().toFont();
     return style;
 }
 

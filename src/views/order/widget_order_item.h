@@ -79,7 +79,7 @@ public:
 
     // Room between a quantity and its amount, in reference units: wide enough that "3" beside
     // "567 000 ₽" cannot read as "3 567 000 ₽" (the thousands are grouped by a blank too).
-    static constexpr double kQuantityGap = 40;
+    static constexpr double kQuantityGap = 20;
 
     // Removes every bracketed part with the blanks around it, trims, and upper-cases when the
     // design asks: "Pizza [kitchen 2] Margherita" becomes "PizzaMargherita".

@@ -3,6 +3,7 @@
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 #include "views/widgets/text_cut_report.h"
 #include "views/widgets/widget_animated_counter.h"
 
@@ -32,36 +33,52 @@ QRectF tileContent(const QRectF& tile) {
 WidgetOrderLoyaltyStyle WidgetOrderLoyaltyStyle::current() {
     using Tile = WidgetOrderLoyaltyStyle::Tile;
     WidgetOrderLoyaltyStyle style;
-    // An active tile's text is dark on its bright ground in both themes, so that it reads.
+    // The tiles' texts keep the preset's colours (the bonus tile's active text is the designed
+    // one); each ground is a palette colour those texts read on in the theme in force.
     style.active = configSwitch(
+        // The dark palette's yellow is too light for its light text: the tile takes the second
+        // brand colour there.
         [](const DesignConfigBasic& c) {
-            return Tile{c.colorSecondaryFEC001, isDark() ? c.colorPlainFFFFFF : c.color101010};
+            return Tile{isDark() ? c.colorGeneral008D42 : c.colorSecondaryFEC001, c.color101010};
         },
-        // On the light page the active tile is the gold one (a cream tile would vanish there).
         [](const DesignConfigClassic& c) {
-            return isLight() ? Tile{c.colorGeneralD1B155, c.colorPlain000000}
-                             : Tile{c.colorHintFFF1DC, c.colorBasic080808};
+            return Tile{c.colorHintFFF1DC, c.colorDark808080};
         },
-        // The dark palette turns the maroon ground orange like its text: the tile goes light there.
+        // The dark palette turns the maroon orange like the text: the tile takes its general
+        // maroon there.
         [](const DesignConfigModern& c) {
-            return isLight() ? Tile{c.colorDark583030, c.colorSecondaryFFDC60}
-                             : Tile{c.colorBasic202020, c.colorDark583030};
+            return Tile{isDark() ? c.colorGeneralFF6060 : c.colorDark583030, c.colorSecondaryFFDC60};
         });
     style.bonusActive = style.active;
-    if (const auto secondaryText = di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor)
+    const char* activeKey = configSwitch([](const DesignConfigBasic&) { return "basic_3"; },
+                                         [](const DesignConfigClassic&) { return "dark_1"; },
+                                         [](const DesignConfigModern&) { return "secondary"; });
+    const char* bonusKey = activeKey;
+    if (const auto secondaryText = di<ServiceZorvanDesign>()->designConfig().buttonSecondaryTextColor) {
         style.bonusActive.text = *secondaryText;
+        bonusKey = "button_secondary_text_color";
+    }
     style.inactive = configSwitch(
+        // The muted grey needs a light ground: the dark palette's light grey.
         [](const DesignConfigBasic& c) {
-            return Tile{c.colorBasicF8F8F8, c.colorDark606060};
+            return Tile{isDark() ? c.colorLight202020 : c.colorBasicF8F8F8, c.colorDark606060};
         },
+        // The grey needs a dark ground: the light palette's dark grey.
         [](const DesignConfigClassic& c) {
-            return Tile{c.colorSuperDark303030, c.colorDark808080};
+            return Tile{isLight() ? c.colorBasicD8D8D8 : c.colorSuperDark303030, c.colorDark808080};
         },
-        // The panel stays dark in both themes; the dark palette's plain colour is white.
+        // The panel stays dark in both themes, and so does the tile.
         [](const DesignConfigModern& c) {
-            return Tile{isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.lighter(160), c.colorBasicD0D0D0};
+            return Tile{isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0, c.colorBasicD0D0D0};
         });
     style.labelFont = sharedStyleSmall14().toFont();
+    // A text that still cannot be read on its tile (a brand's colours) is mended there.
+    const auto legible = [&](Tile& tile, const char* key) {
+        tile.text = TextLegibility::on(tile.background, tile.text, style.labelFont.pixelSize(), key);
+    };
+    legible(style.active, activeKey);
+    legible(style.bonusActive, bonusKey);
+    legible(style.inactive, isModern() ? "basic_2" : "dark_1");
     // The medium style, half as large again.
     style.numberStyle = sharedStyleMedium20().withSize(ext::f(30));
     return style;

@@ -3,9 +3,11 @@
 #include "app/app_translates.h"
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 #include "app/tools/tools_mapper_decimal.h"
 #include "support/tools/tools_mapper.h"
 #include "ui/designed/widget_app_divider.h"
+#include "views/order/order_panel_style.h"
 #include "views/widgets/widget_animated_counter.h"
 
 #include <QHBoxLayout>
@@ -42,18 +44,32 @@ WidgetOrderSummaryStyle WidgetOrderSummaryStyle::current() {
     WidgetOrderSummaryStyle style;
     style.lineStyle = sharedStyleSmall14();
     style.totalStyle = sharedStyleMedium20();
-    style.textColor = configSwitch(
-        [](const DesignConfigBasic& c) { return c.color101010; },
-        [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
-        [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; });
-    style.highlightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
+    // Each colour as designed, mended on the panel only where it cannot be read there.
+    const QColor panel = OrderPanelStyle::current().groundColor;
+    const double lineSize = style.lineStyle.size.value_or(14);
+    style.textColor = TextLegibility::on(
+        panel,
+        configSwitch(
+            [](const DesignConfigBasic& c) { return c.color101010; },
+            [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
+            [](const DesignConfigModern& c) { return isLight() ? c.colorBasicF0F0F0 : c.colorBasic202020; }),
+        lineSize,
+        configSwitch([](const DesignConfigBasic&) { return "basic_3"; },
+                     [](const DesignConfigClassic&) { return "basic_2"; },
+                     [](const DesignConfigModern&) { return isLight() ? "basic_1" : "basic_3"; }));
+    style.highlightColor =
+        TextLegibility::on(panel,
+                           configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
                                         [](const DesignConfigClassic& c) { return c.colorTertiaryF4B500; },
-                                        [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; });
-    style.mutedColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
-                                    [](const DesignConfigClassic& c) { return c.colorDark808080; },
-                                    // The modern panel is dark in both themes: its own dark colour would
-                                    // vanish on it, and the dark theme's rust would read as a warning.
-                                    [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+                                        [](const DesignConfigModern& c) { return c.colorTertiaryFFEEB1; }),
+                           lineSize, isBasic() ? "general" : "tertiary");
+    // The modern panel is dark in both themes: its own dark colour would vanish on it.
+    style.mutedColor =
+        TextLegibility::on(panel,
+                           configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
+                                        [](const DesignConfigClassic& c) { return c.colorDark808080; },
+                                        [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; }),
+                           lineSize, isModern() ? "basic_2" : "dark_1");
     return style;
 }
 

@@ -3,6 +3,8 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/tools/color_contrast.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
+#include "views/promo/promo_ground.h"
 #include "views/promo/widget_promo_name.h"
 
 #include <QFontMetricsF>
@@ -24,8 +26,14 @@ double modernTagHeight(const QFont& font) {
     return std::max(kModernTagHeight, std::ceil(QFontMetricsF(font).height()) + 10);
 }
 
+const char* const kBrandLabelKey = "banner_label_text_color";
+
 std::optional<QColor> bannerLabelTextColor() {
     return di<ServiceZorvanDesign>()->designConfig().bannerLabelTextColor;
+}
+
+double pixelSize(const QFont& font) {
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontMetricsF(font).height();
 }
 } // namespace
 
@@ -39,26 +47,20 @@ std::unique_ptr<PromoPainter> PromoPainter::current() {
 
 void PromoPainter::paintGround(QPainter&, const QRectF&) const {}
 
-bool PromoPainter::bannerLabelTextColorSet() {
-    return bannerLabelTextColor().has_value();
-}
+void PromoPainter::paintTone(QPainter&, const QSizeF&) const {}
 
-QColor PromoPainter::tagTextOn(const QColor& ground, const QColor& designed, double needed) const {
-    // A brand's own label colour stays as the brand set it.
-    if (brandLabelColor_)
-        return designed;
-    return ColorContrast::readableOn(ground, {designed, QColor(Qt::black), QColor(Qt::white)}, needed);
-}
-
-QFontMetricsF PromoPainter::beginTags(QPainter& painter) const {
-    painter.setPen(Qt::NoPen);
-    painter.setFont(tags_.font);
-    return QFontMetricsF(tags_.font);
+QList<PromoTagInk> PromoPainter::tagInks(const PromoGround&, const QList<QRectF>& boxes) const {
+    // A tag stands on its own ground: its text is judged there.
+    QList<PromoTagInk> inks;
+    for (int i = 0; i < boxes.size(); ++i)
+        inks << PromoTagInk{
+            TextLegibility::on(tagColor(i), tagTextColor(i), pixelSize(tags_.font), tagTextKey(i))};
+    return inks;
 }
 
 void PromoPainter::writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown,
-                            const QColor& ground) const {
-    painter.setPen(tagTextOn(ground, tags_.textColor));
+                            const QColor& ink) const {
+    painter.setPen(ink);
     painter.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
@@ -66,8 +68,13 @@ void PromoPainter::writeTag(QPainter& painter, const QRectF& box, double pad, co
 
 PromoPainterBasic::PromoPainterBasic() {
     const auto& basic = di<ServiceZorvanDesign>()->basic();
-    tags_ = {sharedStyleSmall12().toFont(), basic.colorGeneralFF1E1E, basic.color101010,
-             basic.colorBasicF8F8F8};
+    tags_ = {sharedStyleSmall12().toFont(),
+             basic.colorGeneralFF1E1E,
+             basic.color101010,
+             basic.colorBasicF8F8F8,
+             basic.colorBasicF8F8F8,
+             "basic_1",
+             "basic_1"};
 }
 
 QRectF PromoPainterBasic::nameBox(const QSizeF& card, int, bool onlyPromotion, const WidgetPromoName&) const {
@@ -76,29 +83,37 @@ QRectF PromoPainterBasic::nameBox(const QSizeF& card, int, bool onlyPromotion, c
     return QRectF(ext::w(20), top, card.width() - 2 * ext::w(20), bottom - top);
 }
 
-QList<QRectF> PromoPainterBasic::paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
-                                              double) const {
-    QList<QRectF> rects;
-    const int count = static_cast<int>(tags.size());
-    if (count == 0)
-        return rects;
-    const QFontMetricsF metrics = beginTags(painter);
+QList<QRectF> PromoPainterBasic::tagBoxes(const QSizeF& card, const QStringList& tags, double) const {
+    QList<QRectF> boxes;
+    const QFontMetricsF metrics(tags_.font);
     const double height = ext::h(20);
     const double pad = ext::w(5);
     double x = ext::w(20);
     const double right = card.width() - ext::w(20);
     const double y = ext::h(20);
-    for (int i = 0; i < count && x < right; ++i) {
+    for (int i = 0; i < tags.size() && x < right; ++i) {
         const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, right - x - 2 * pad));
         const QRectF box(x, y, std::min(right - x, metrics.horizontalAdvance(shown) + 2 * pad), height);
-        rects << box;
+        boxes << box;
+        x = box.right() + ext::w(5);
+    }
+    return boxes;
+}
+
+void PromoPainterBasic::paintOverlay(QPainter& painter, const QSizeF&, const QStringList& tags,
+                                     const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const {
+    const QFontMetricsF metrics(tags_.font);
+    painter.setFont(tags_.font);
+    const double pad = ext::w(5);
+    for (int i = 0; i < boxes.size() && i < inks.size(); ++i) {
+        const QRectF& box = boxes[i];
         painter.setPen(Qt::NoPen);
         painter.setBrush(tagColor(i));
         painter.drawRoundedRect(box, 4, 4);
-        writeTag(painter, box, pad, shown, tagColor(i));
-        x = box.right() + ext::w(5);
+        writeTag(painter, box, pad,
+                 metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, box.width() - 2 * pad)),
+                 inks[i].text);
     }
-    return rects;
 }
 
 // --- Classic -------------------------------------------------------------------------------------
@@ -107,8 +122,15 @@ PromoPainterClassic::PromoPainterClassic() {
     const auto& classic = di<ServiceZorvanDesign>()->classic();
     groundColor_ = classic.colorPlain000000;
     frameColor_ = classic.colorSecondary625225;
-    tags_ = {sharedStyleSmall12().toFont(), classic.colorGeneralD1B155, classic.colorBasic080808,
-             bannerLabelTextColor().value_or(classic.colorBasicD8D8D8)};
+    const QColor text = bannerLabelTextColor().value_or(classic.colorBasicD8D8D8);
+    const char* key = bannerLabelTextColor() ? kBrandLabelKey : "basic_2";
+    tags_ = {sharedStyleSmall12().toFont(),
+             classic.colorGeneralD1B155,
+             classic.colorBasic080808,
+             text,
+             text,
+             key,
+             key};
 }
 
 QRectF PromoPainterClassic::nameBox(const QSizeF& card, int tagCount, bool, const WidgetPromoName&) const {
@@ -117,12 +139,34 @@ QRectF PromoPainterClassic::nameBox(const QSizeF& card, int tagCount, bool, cons
 }
 
 void PromoPainterClassic::paintGround(QPainter& painter, const QRectF& card) const {
-    // The classic card stands on black ground; the others show the bar beneath the picture.
+    // The classic card stands on its plain ground; the others show the bar beneath the picture.
     painter.fillRect(card, groundColor_);
 }
 
-QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF& card,
-                                                const QStringList& tags, double) const {
+QList<QRectF> PromoPainterClassic::tagBoxes(const QSizeF& card, const QStringList& tags, double) const {
+    QList<QRectF> boxes;
+    const QFontMetricsF metrics(tags_.font);
+    // The row ends 15 short of the padded right edge; the tags keep their order.
+    const double left = ext::w(20);
+    const double right = card.width() - ext::w(20) - 15;
+    const double y = ext::h(30) + ext::h(5);
+    QList<double> widths;
+    double total = 0;
+    for (const QString& tag : tags) {
+        widths << metrics.horizontalAdvance(tag) + 10;
+        total += widths.last();
+    }
+    double x = std::max(left, right - total);
+    for (int i = 0; i < tags.size() && x < right; ++i) {
+        const double boxWidth = std::min(widths[i], right - x);
+        boxes << QRectF(x, y, boxWidth, 20);
+        x += boxWidth;
+    }
+    return boxes;
+}
+
+void PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                                       const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const {
     const double W = card.width();
     const double H = card.height();
     const double t = 1.5;
@@ -134,32 +178,14 @@ QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF&
     painter.fillRect(QRectF(inset, H - inset - t, bottomLength, t), frameColor_);
     painter.fillRect(QRectF(W - inset - bottomLength, H - inset - t, bottomLength, t), frameColor_);
 
-    QList<QRectF> rects;
-    const int count = static_cast<int>(tags.size());
-    if (count == 0)
-        return rects;
-    const QFontMetricsF metrics = beginTags(painter);
-    // The row ends 15 short of the padded right edge; the tags keep their order.
-    const double left = ext::w(20);
-    double right = W - ext::w(20) - 15;
-    const double y = ext::h(30) + ext::h(5);
-    QList<double> widths;
-    double total = 0;
-    for (int i = 0; i < count; ++i) {
-        widths << metrics.horizontalAdvance(tags[i]) + 10;
-        total += widths.last();
-    }
-    double x = std::max(left, right - total);
-    for (int i = 0; i < count && x < right; ++i) {
-        const double boxWidth = std::min(widths[i], right - x);
-        const QRectF box(x, y, boxWidth, 20);
-        const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, boxWidth - 10));
-        rects << box;
+    const QFontMetricsF metrics(tags_.font);
+    painter.setFont(tags_.font);
+    for (int i = 0; i < boxes.size() && i < inks.size(); ++i) {
+        const QRectF& box = boxes[i];
         painter.fillRect(box, tagColor(i));
-        writeTag(painter, box, 5, shown, tagColor(i));
-        x += boxWidth;
+        writeTag(painter, box, 5,
+                 metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, box.width() - 10)), inks[i].text);
     }
-    return rects;
 }
 
 // --- Modern --------------------------------------------------------------------------------------
@@ -167,8 +193,13 @@ QList<QRectF> PromoPainterClassic::paintOverlay(QPainter& painter, const QSizeF&
 PromoPainterModern::PromoPainterModern() {
     const auto& modern = di<ServiceZorvanDesign>()->modern();
     frameColor_ = modern.colorBasicD0D0D0;
-    tags_ = {sharedStyleSmall14().toFont(), modern.colorGeneralFF6060, modern.colorSecondaryFFDC60,
-             bannerLabelTextColor().value_or(modern.colorSecondaryFFDC60)};
+    tags_ = {sharedStyleSmall14().toFont(),
+             modern.colorGeneralFF6060,
+             modern.colorSecondaryFFDC60,
+             modern.colorGeneralFF6060,
+             bannerLabelTextColor().value_or(modern.colorSecondaryFFDC60),
+             "general",
+             bannerLabelTextColor() ? kBrandLabelKey : "secondary"};
     tagHeight_ = modernTagHeight(tags_.font);
 }
 
@@ -191,16 +222,58 @@ QRectF PromoPainterModern::nameBox(const QSizeF& card, int tagCount, bool,
     return QRectF(left, kModernNameInset, textWidth, textHeight);
 }
 
-QList<QRectF> PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
-                                               double nameBottom) const {
-    const double W = card.width();
-    const double H = card.height();
+void PromoPainterModern::paintTone(QPainter& painter, const QSizeF& card) const {
     const QRectF picture = pictureRect(QRectF(QPointF(0, 0), card));
-    const QRectF tone(picture.left(), picture.top(), picture.width(), H * kModernToneShare);
+    const QRectF tone(picture.left(), picture.top(), picture.width(), card.height() * kModernToneShare);
     QLinearGradient gradient(0, tone.top(), 0, tone.bottom());
     gradient.setColorAt(0, QColor(0, 0, 0, 255));
     gradient.setColorAt(1, QColor(0, 0, 0, 0));
     painter.fillRect(tone, gradient);
+}
+
+QList<QRectF> PromoPainterModern::tagBoxes(const QSizeF& card, const QStringList& tags,
+                                           double nameBottom) const {
+    QList<QRectF> boxes;
+    const QFontMetricsF metrics(tags_.font);
+    const double maxWidth = std::max(0.0, card.width() - 40);
+    double y = nameBottom + 1 + 10;
+    for (const QString& tag : tags) {
+        const QString shown = metrics.elidedText(tag, Qt::ElideRight, std::max(0.0, maxWidth - 20));
+        const double boxWidth = std::min(maxWidth, metrics.horizontalAdvance(shown) + 20);
+        boxes << QRectF((card.width() - boxWidth) / 2, y, boxWidth, tagHeight_);
+        y += tagHeight_;
+    }
+    return boxes;
+}
+
+QList<PromoTagInk> PromoPainterModern::tagInks(const PromoGround& ground, const QList<QRectF>& boxes) const {
+    // Outlined tags stand on the picture under its tone. Where a text cannot be read there, a veil
+    // of the tone's black behind it, as faint as will do; where no veil helps (a dark text), the
+    // text's own lightness moves.
+    QList<PromoTagInk> inks;
+    const double size = pixelSize(tags_.font);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QColor designed = tagTextColor(i);
+        PromoTagInk ink{designed};
+        const QColor beneath = ground.isNull() ? QColor() : ground.worstFor(designed, {boxes[i]});
+        if (beneath.isValid() && ColorContrast::fails(designed, beneath)) {
+            const auto veil =
+                ground.veilFor(designed, Qt::black, {boxes[i]}, ColorContrast::mendTarget(size));
+            if (veil) {
+                ink.fill = QColor(0, 0, 0, qRound(*veil * 255));
+            } else {
+                ink.text = TextLegibility::on(beneath, designed, size, tagTextKey(i));
+            }
+        }
+        inks << ink;
+    }
+    return inks;
+}
+
+void PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                                      const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const {
+    const double W = card.width();
+    const double H = card.height();
     painter.fillRect(QRectF(0, 0, 45, 2), frameColor_);
     painter.fillRect(QRectF(W - 45, 0, 45, 2), frameColor_);
     painter.fillRect(QRectF(0, 0, 2, H), frameColor_);
@@ -208,31 +281,17 @@ QList<QRectF> PromoPainterModern::paintOverlay(QPainter& painter, const QSizeF& 
     painter.fillRect(QRectF(0, H - 1.5, 20, 1.5), frameColor_);
     painter.fillRect(QRectF(W - 20, H - 2, 20, 2), frameColor_);
 
-    QList<QRectF> rects;
-    const int count = static_cast<int>(tags.size());
     const QFontMetricsF metrics(tags_.font);
-    const double maxWidth = std::max(0.0, W - 40);
-    double y = nameBottom + 1 + 10;
-    for (int i = 0; i < count; ++i) {
-        const QColor border = tagColor(i);
-        // Outlined tags stand on the card's dark tone over the picture; they need a wider margin
-        // than a flat ground gives, since the picture shows through.
-        const QColor text = tagTextOn(Qt::black, i == 0 ? tags_.firstColor : tags_.textColor, 7.0);
-        const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, maxWidth - 20));
-        const double boxWidth = std::min(maxWidth, metrics.horizontalAdvance(shown) + 20);
-        const QRectF box((W - boxWidth) / 2, y, boxWidth, tagHeight_);
-        rects << box;
-        // Below a long name the tags reach past the dark tone onto the picture: each stands on a
-        // veil of the tone's colour so that its text reads on any picture.
-        painter.setPen(QPen(border, 2));
-        painter.setBrush(QColor(0, 0, 0, 200));
+    for (int i = 0; i < boxes.size() && i < inks.size(); ++i) {
+        const QRectF& box = boxes[i];
+        const QString shown = metrics.elidedText(tags[i], Qt::ElideRight, std::max(0.0, box.width() - 20));
+        painter.setPen(QPen(tagColor(i), 2));
+        painter.setBrush(inks[i].fill.alpha() > 0 ? QBrush(inks[i].fill) : QBrush(Qt::NoBrush));
         painter.drawRect(box.adjusted(1, 1, -1, -1));
         painter.setFont(tags_.font);
-        painter.setPen(text);
+        painter.setPen(inks[i].text);
         painter.drawText(QRectF(box.left() + 10, box.top() + kModernTagPad, box.width() - 20,
                                 box.height() - kModernTagPad),
                          Qt::AlignLeft | Qt::AlignTop, shown);
-        y += box.height();
     }
-    return rects;
 }

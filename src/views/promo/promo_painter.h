@@ -9,8 +9,16 @@
 #include <QStringList>
 #include <memory>
 
+class PromoGround;
 class QPainter;
 class WidgetPromoName;
+
+// How one tag is inked: its text colour and, where the text cannot be read on what lies beneath
+// an outlined tag, a fill behind it (transparent for none).
+struct PromoTagInk {
+    QColor text;
+    QColor fill = Qt::transparent;
+};
 
 // How a promotion card looks in one design preset: where its picture and name go, what frames
 // the card and how its tags are drawn. The card takes the painter of the preset in force when it
@@ -34,37 +42,41 @@ public:
                            const WidgetPromoName& name) const = 0;
     // Under everything the card holds.
     virtual void paintGround(QPainter& painter, const QRectF& card) const;
-    // Over the picture: the tone and frame lines of the preset, then the tags; answers where each
-    // tag's box is drawn, in order.
-    virtual QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
-                                       double nameBottom) const = 0;
+    // Over the picture, under the frame and the texts: the preset's own tone (modern).
+    virtual void paintTone(QPainter& painter, const QSizeF& card) const;
+    // Where each tag's box stands, in order.
+    virtual QList<QRectF> tagBoxes(const QSizeF& card, const QStringList& tags, double nameBottom) const = 0;
+    // Each tag's ink on what lies beneath it: the designed colours, mended only where a text
+    // cannot be read.
+    virtual QList<PromoTagInk> tagInks(const PromoGround& ground, const QList<QRectF>& boxes) const;
+    // Over the tone: the frame lines of the preset, then the tags in their boxes and inks.
+    virtual void paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                              const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const = 0;
 
 protected:
     // How the preset draws its tags; the first one stands out.
     struct TagLook {
         QFont font;
+        // The first tag's colour and the others' (their ground, or their border when outlined).
         QColor firstColor;
         QColor color;
+        // The designed text colours of the first tag and of the others, and their keys.
+        QColor firstTextColor;
         QColor textColor;
+        const char* firstTextKey = "";
+        const char* textKey = "";
     };
 
-    // Readies the painter for a row of tags (their font, no pen) and answers the font's metrics.
-    QFontMetricsF beginTags(QPainter& painter) const;
     // The ground of the tag at the index.
     QColor tagColor(int index) const { return index == 0 ? tags_.firstColor : tags_.color; }
-    // Writes the tag in its box, `pad` in from either side, centred from top to bottom, in the
-    // tag text colour or, where that would not read on the tag's ground, black or white.
+    // The designed text colour of the tag at the index, and its key.
+    QColor tagTextColor(int index) const { return index == 0 ? tags_.firstTextColor : tags_.textColor; }
+    const char* tagTextKey(int index) const { return index == 0 ? tags_.firstTextKey : tags_.textKey; }
+    // Writes the text in the box, `pad` in from either side, centred from top to bottom.
     void writeTag(QPainter& painter, const QRectF& box, double pad, const QString& shown,
-                  const QColor& ground) const;
-    // The designed colour where it reads on the ground by `needed`, else black or white.
-    QColor tagTextOn(const QColor& ground, const QColor& designed, double needed = 4.5) const;
+                  const QColor& ink) const;
 
     TagLook tags_;
-    // The brand set the label colour: tags keep it as set.
-    bool brandLabelColor_ = bannerLabelTextColorSet();
-
-private:
-    static bool bannerLabelTextColorSet();
 };
 
 class PromoPainterBasic : public PromoPainter {
@@ -72,8 +84,9 @@ public:
     PromoPainterBasic();
     QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
                    const WidgetPromoName& name) const override;
-    QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
-                               double nameBottom) const override;
+    QList<QRectF> tagBoxes(const QSizeF& card, const QStringList& tags, double nameBottom) const override;
+    void paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                      const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const override;
 };
 
 class PromoPainterClassic : public PromoPainter {
@@ -83,8 +96,9 @@ public:
     QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
                    const WidgetPromoName& name) const override;
     void paintGround(QPainter& painter, const QRectF& card) const override;
-    QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
-                               double nameBottom) const override;
+    QList<QRectF> tagBoxes(const QSizeF& card, const QStringList& tags, double nameBottom) const override;
+    void paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                      const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const override;
 
 private:
     QColor groundColor_;
@@ -99,8 +113,11 @@ public:
     QRectF pictureRect(const QRectF& card) const override;
     QRectF nameBox(const QSizeF& card, int tagCount, bool onlyPromotion,
                    const WidgetPromoName& name) const override;
-    QList<QRectF> paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
-                               double nameBottom) const override;
+    void paintTone(QPainter& painter, const QSizeF& card) const override;
+    QList<QRectF> tagBoxes(const QSizeF& card, const QStringList& tags, double nameBottom) const override;
+    QList<PromoTagInk> tagInks(const PromoGround& ground, const QList<QRectF>& boxes) const override;
+    void paintOverlay(QPainter& painter, const QSizeF& card, const QStringList& tags,
+                      const QList<QRectF>& boxes, const QList<PromoTagInk>& inks) const override;
 
 private:
     QColor frameColor_;

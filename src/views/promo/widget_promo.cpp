@@ -1,6 +1,8 @@
 #include "views/promo/widget_promo.h"
 
 #include "app/libs/extensions/extensions.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
 #include "support/app/service_registry.h"
@@ -9,12 +11,15 @@
 #include "support/tools/tools_event_bus.h"
 #include "ui/designed/widget_promo_stub.h"
 #include "ui/designed/widget_shimmer_placeholder.h"
+#include "views/promo/promo_ground.h"
 #include "views/promo/promo_painter.h"
 #include "views/promo/widget_promo_image_tone_classic.h"
 #include "views/promo/widget_promo_name.h"
+#include "views/widgets/page_style.h"
 
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -115,7 +120,7 @@ void WidgetPromo::showStub() {
         stub_->setGeometry(pictureLayer_->rect());
         stub_->show();
     }
-    placeNameGround();
+    judgeGround();
 }
 
 void WidgetPromo::pictureArrived(const QImage& image) {
@@ -125,7 +130,7 @@ void WidgetPromo::pictureArrived(const QImage& image) {
     if (shimmer_)
         delete shimmer_.data();
     pictureLayer_->update();
-    placeNameGround();
+    judgeGround();
 }
 
 void WidgetPromo::loadFailed(const QString& error) {
@@ -171,19 +176,83 @@ void WidgetPromo::relayout() {
     name_->setGeometry(nameBox.toRect().normalized());
     name_->setVisible(nameBox.width() > 0 && nameBox.height() > 0);
     name_->update();
-    placeNameGround();
+    judgeGround();
 }
 
-void WidgetPromo::placeNameGround() {
-    // The picture is fitted to the width and stands on the bottom edge: a wide one leaves the top
-    // of the card, where the name is, on the bar's ground.
-    bool covered = false;
-    if (picture_ == Picture::shown && !image_.isNull() && image_.width() > 0) {
-        const QRect box = pictureLayer_->geometry();
-        const double pictureTop = box.bottom() + 1 - double(box.width()) * image_.height() / image_.width();
-        covered = pictureTop <= name_->geometry().top() + 1;
+QStringList WidgetPromo::shownTags() const {
+    QStringList tags;
+    for (int i = 0; i < promotion_.tags.size(); ++i)
+        tags << tagText(i);
+    return tags;
+}
+
+QImage WidgetPromo::groundPicture() const {
+    QImage picture(size(), QImage::Format_RGB32);
+    // The page shows through wherever the card draws nothing.
+    picture.fill(PageStyle::current().groundColor);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter_->paintGround(painter, rect());
+    painter.save();
+    painter.translate(pictureLayer_->pos());
+    if (picture_ == Picture::shown)
+        paintPicture(painter);
+    else if (stub_)
+        stub_->render(&painter, stub_->pos(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
+    if (tone_)
+        WidgetPromoImageToneClassic::paintLayers(painter, rect(), PromoImageToneStyle::current());
+    painter_->paintTone(painter, size());
+    return picture;
+}
+
+void WidgetPromo::judgeGround() {
+    // Drawing the ground of a card not shown yet would lay out its whole window from inside this
+    // card's own layout: it is judged once shown.
+    if (!isVisible() || judging_) {
+        judgePending_ = true;
+        return;
     }
-    name_->setOnPicture(covered);
+    if (size().isEmpty())
+        return;
+    judging_ = true;
+    judgePending_ = false;
+    const PromoGround ground(groundPicture());
+    QList<QRectF> lines;
+    double nameBottom = 0;
+    if (name_->isVisibleTo(this)) {
+        for (const QRectF& line : name_->lineRects()) {
+            lines << line.translated(name_->pos());
+            nameBottom = std::max(nameBottom, lines.last().bottom());
+        }
+    }
+    const QColor designed = name_->designedColor();
+    const QColor beneath = lines.isEmpty() ? QColor() : ground.worstFor(designed, lines);
+    const bool fails = beneath.isValid() && ColorContrast::fails(designed, beneath);
+    if (tone_) {
+        // Classic tones the picture: a name that cannot be read gets a veil behind it, not a new
+        // colour.
+        const double needed = ColorContrast::mendTarget(name_->fontSize());
+        const double veil =
+            fails ? ground.veilFor(designed, PromoImageToneStyle::current().baseColor, lines, needed)
+                        .value_or(1.0)
+                  : 0.0;
+        tone_->setNameVeil(veil, nameBottom);
+    } else {
+        name_->setTextColor(
+            fails ? TextLegibility::on(beneath, designed, name_->fontSize(), name_->designedColorKey())
+                  : designed);
+    }
+    tagRects_ = painter_->tagBoxes(size(), shownTags(), name_->geometry().bottom());
+    tagInks_ = painter_->tagInks(ground, tagRects_);
+    overlay_->update();
+    judging_ = false;
+}
+
+void WidgetPromo::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (judgePending_)
+        judgeGround();
 }
 
 void WidgetPromo::paintEvent(QPaintEvent*) {
@@ -191,7 +260,7 @@ void WidgetPromo::paintEvent(QPaintEvent*) {
     painter_->paintGround(painter, rect());
 }
 
-void WidgetPromo::paintPicture(QPainter& painter) {
+void WidgetPromo::paintPicture(QPainter& painter) const {
     if (picture_ != Picture::shown || image_.isNull())
         return;
     const QSize box = pictureLayer_->size();
@@ -211,8 +280,6 @@ void WidgetPromo::paintPicture(QPainter& painter) {
 }
 
 void WidgetPromo::paintOverlay(QPainter& painter) {
-    QStringList tags;
-    for (int i = 0; i < promotion_.tags.size(); ++i)
-        tags << tagText(i);
-    tagRects_ = painter_->paintOverlay(painter, size(), tags, name_->geometry().bottom());
+    painter_->paintTone(painter, size());
+    painter_->paintOverlay(painter, size(), shownTags(), tagRects_, tagInks_);
 }

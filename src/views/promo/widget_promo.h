@@ -1,16 +1,17 @@
 #pragma once
 
 #include "app/models/app_context.h"
+#include "views/promo/promo_painter.h"
 
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
-class PromoPainter;
 class WidgetPromoName;
 class WidgetPromoStub;
 class WidgetPromoImageToneClassic;
@@ -35,13 +36,15 @@ public:
     WidgetShimmerPlaceholder* shimmer() const;
     WidgetPromoName* name() const { return name_; }
     WidgetPromoImageToneClassic* tone() const { return tone_; }
-    // Where each tag's box is drawn, in order.
+    // Where each tag's box is drawn, in order, and how it is inked.
     const QList<QRectF>& tagRects() const { return tagRects_; }
+    const QList<PromoTagInk>& tagInks() const { return tagInks_; }
     // The tag as shown (upper case where the design asks for it).
     QString tagText(int index) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -55,9 +58,13 @@ private:
     // The picture view's failure: recorded, announced after the frame in progress; stub shown.
     void viewFailed(const QString& error);
     void relayout();
-    // Tells the name whether the picture reaches up under it.
-    void placeNameGround();
-    void paintPicture(QPainter& painter);
+    // Judges the name and the tags on what lies beneath them now (the picture, the stub or the
+    // bar's ground): the designed colours where they read, mended only where they do not.
+    void judgeGround();
+    // The card without its texts, as the guest sees it.
+    QImage groundPicture() const;
+    QStringList shownTags() const;
+    void paintPicture(QPainter& painter) const;
     void paintOverlay(QPainter& painter);
     QRectF pictureRect() const;
 
@@ -66,7 +73,8 @@ private:
     std::unique_ptr<PromoPainter> painter_;
     Picture picture_ = Picture::loading;
     QImage image_;
-    QPixmap fitted_;
+    // The picture at the card's width, made when first painted there.
+    mutable QPixmap fitted_;
 
     Layer* pictureLayer_;
     WidgetPromoImageToneClassic* tone_ = nullptr;
@@ -75,4 +83,7 @@ private:
     QPointer<WidgetPromoStub> stub_;
     QPointer<WidgetShimmerPlaceholder> shimmer_;
     QList<QRectF> tagRects_;
+    QList<PromoTagInk> tagInks_;
+    bool judging_ = false;
+    bool judgePending_ = true;
 };

@@ -158,7 +158,7 @@ WidgetPromoBar::WidgetPromoBar(QWidget* parent)
     , pager_(EndlessPager::Hooks{
                  .count = [this] { return itemCount(); },
                  .swipeable = [this] { return isSwipeable(); },
-                 .active = [this] { return isVisible() && !veiled_; },
+                 .active = [this] { return isVisible(); },
                  .pageWidth = [this] { return pages_->width(); },
                  .moved = [this] { pageMoved(); },
                  // A single page cannot move.
@@ -172,16 +172,6 @@ WidgetPromoBar::WidgetPromoBar(QWidget* parent)
 
 WidgetPromoBar::~WidgetPromoBar() {
     pager_.halt();
-}
-
-void WidgetPromoBar::setVeiled(bool veiled) {
-    if (veiled == veiled_)
-        return;
-    veiled_ = veiled;
-    if (veiled)
-        pager_.timer().stop();
-    else
-        pager_.restartAdvance();
 }
 
 QWidget* WidgetPromoBar::pageView() const {

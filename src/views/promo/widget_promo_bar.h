@@ -49,11 +49,6 @@ public:
 
     // The new input; pages are rebuilt when it (or the design or scale) differs from the last.
     void setItems(QList<Promotion> promotions, QList<Recommendation> recommendations);
-    // While a card veils the screen (the payment card) the bar holds its page: a turn under way
-    // ends, no new one starts, and the full wait begins again once the veil is gone. Nothing under
-    // a veil needs to move, and the cashier's software keeps the processor.
-    void setVeiled(bool veiled);
-    bool isVeiled() const { return veiled_; }
 
     // Dish groups of four (the last may be smaller), then each promotion.
     static QList<PromoBarItem> initAllItems(const QList<Promotion>& promotions,
@@ -123,7 +118,6 @@ private:
     std::shared_ptr<DishNameSizeGroup> nameSizes_;
     // Taken at every rebuild: the design and the scale are part of what the pages are made of.
     PromoBarStyle style_;
-    bool veiled_ = false;
     EndlessPager pager_;
 
     bool positioned_ = false;

@@ -4,15 +4,13 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 
 PromoImageToneStyle PromoImageToneStyle::current() {
     const auto& classic = di<ServiceZorvanDesign>()->classic();
-    // The name is light in both themes, and in the light theme the card's ground is white: above
-    // a wide picture the even veil alone left the name white on grey, hence the deeper veil behind
-    // the name.
     const bool light = isLight();
     return {light ? classic.colorBasicF8F8F8 : classic.colorPlain000000,
-            light ? classic.colorBasicF8F8F8 : classic.colorBasic080808, 0.6};
+            light ? classic.colorBasicF8F8F8 : classic.colorBasic080808};
 }
 
 WidgetPromoImageToneClassic::WidgetPromoImageToneClassic(QWidget* parent)
@@ -29,27 +27,44 @@ QColor WidgetPromoImageToneClassic::gradientColor() {
     return PromoImageToneStyle::current().gradientColor;
 }
 
-void WidgetPromoImageToneClassic::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QColor base = style_.baseColor;
+void WidgetPromoImageToneClassic::paintLayers(QPainter& painter, const QRect& rect,
+                                              const PromoImageToneStyle& style) {
+    QColor base = style.baseColor;
     base.setAlphaF(0.3f);
-    painter.fillRect(rect(), base);
-    QColor bottom = style_.gradientColor;
+    painter.fillRect(rect, base);
+    QColor bottom = style.gradientColor;
     bottom.setAlphaF(0.6f);
-    QColor top = style_.gradientColor;
+    QColor top = style.gradientColor;
     top.setAlphaF(0);
-    QLinearGradient gradient(0, height(), 0, 0);
+    QLinearGradient gradient(0, rect.bottom() + 1, 0, rect.top());
     gradient.setColorAt(0, bottom);
     gradient.setColorAt(1, top);
-    painter.fillRect(rect(), gradient);
-    // The name stands in the upper half.
-    QColor nameTop = style_.baseColor;
-    nameTop.setAlphaF(float(style_.nameVeil));
-    QColor nameBottom = style_.baseColor;
-    nameBottom.setAlphaF(0);
-    QLinearGradient veil(0, 0, 0, height() * 0.6);
-    veil.setColorAt(0, nameTop);
-    veil.setColorAt(0.7, nameTop);
-    veil.setColorAt(1, nameBottom);
-    painter.fillRect(QRect(0, 0, width(), int(height() * 0.6) + 1), veil);
+    painter.fillRect(rect, gradient);
+}
+
+void WidgetPromoImageToneClassic::setNameVeil(double opacity, double nameBottom) {
+    if (opacity == nameVeil_ && nameBottom == nameBottom_)
+        return;
+    nameVeil_ = opacity;
+    nameBottom_ = nameBottom;
+    update();
+}
+
+void WidgetPromoImageToneClassic::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintLayers(painter, rect(), style_);
+    if (nameVeil_ <= 0 || height() <= 0)
+        return;
+    // Even down to the name's last line, then fading out over a tenth of the card.
+    const double fade = height() * 0.1;
+    const double end = std::min(double(height()), nameBottom_ + fade);
+    QColor held = style_.baseColor;
+    held.setAlphaF(float(nameVeil_));
+    QColor gone = held;
+    gone.setAlphaF(0);
+    QLinearGradient veil(0, 0, 0, end);
+    veil.setColorAt(0, held);
+    veil.setColorAt(std::clamp(nameBottom_ / std::max(1.0, end), 0.0, 1.0), held);
+    veil.setColorAt(1, gone);
+    painter.fillRect(QRectF(0, 0, width(), end), veil);
 }

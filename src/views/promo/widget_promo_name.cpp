@@ -46,9 +46,10 @@ PromoNameStyle PromoNameStyle::current() {
             return c.styleTitle70.withColor(isLight() ? c.colorBasic080808 : c.colorBasicD8D8D8);
         },
         [](const DesignConfigModern& c) { return c.styleBasic60.withColor(c.colorSecondaryFFDC60); });
-    style.offPictureColor = configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
-                                         [&](const DesignConfigClassic&) { return *style.textStyle.color; },
-                                         [&](const DesignConfigModern&) { return *style.textStyle.color; });
+    style.colorKey =
+        configSwitch([](const DesignConfigBasic&) { return isDark() ? "basic_3" : "plain_1"; },
+                     [](const DesignConfigClassic&) { return isLight() ? "basic_3" : "basic_2"; },
+                     [](const DesignConfigModern&) { return "secondary"; });
     style.longNameShrink = isModern() ? 2 : 0;
     style.alignment = isBasic() ? Qt::AlignLeft : Qt::AlignHCenter;
     for (const TextItemType type : TextItemTypes::colors())
@@ -203,17 +204,27 @@ QList<WidgetPromoName::Marker> WidgetPromoName::markers() const {
     return result;
 }
 
-void WidgetPromoName::setOnPicture(bool onPicture) {
-    if (onPicture_ == onPicture)
+QList<QRectF> WidgetPromoName::lineRects() const {
+    QList<QRectF> rects;
+    const QTextLayout* layout = fitted().layout.get();
+    for (int i = 0; i < layout->lineCount() && i < maxLines_; ++i)
+        rects << layout->lineAt(i).naturalTextRect();
+    return rects;
+}
+
+QColor WidgetPromoName::designedColor() const {
+    return style_.color.value_or(QColor(Qt::white));
+}
+
+void WidgetPromoName::setTextColor(const QColor& color) {
+    if (color == shownColor_)
         return;
-    onPicture_ = onPicture;
+    shownColor_ = color;
     update();
 }
 
 QColor WidgetPromoName::textColor() const {
-    if (!onPicture_ && look_.offPictureColor.isValid())
-        return look_.offPictureColor;
-    return style_.color.value_or(QColor(Qt::white));
+    return shownColor_.isValid() ? shownColor_ : designedColor();
 }
 
 void WidgetPromoName::paintEvent(QPaintEvent*) {

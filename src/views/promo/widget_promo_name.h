@@ -23,9 +23,8 @@ struct PromoNameStyle {
     Qt::Alignment alignment = Qt::AlignHCenter;
     // The marker colour of each colour kind the preset marks.
     std::map<TextItemType, QColor> markerColors;
-    // Where no picture lies under the name (a banner too low to reach it, the stub), it stands on
-    // the bar's own ground and takes the page's text colour.
-    QColor offPictureColor;
+    // The key of the designed colour in the preset's block.
+    const char* colorKey = "";
 
     static PromoNameStyle current();
 };
@@ -59,8 +58,14 @@ public:
     // Marker boxes for the current size, in widget coordinates, in drawing order.
     QList<Marker> markers() const;
 
-    // Whether a picture lies under the name; the name is drawn in the colour that reads there.
-    void setOnPicture(bool onPicture);
+    // The boxes of the text's lines as laid out, in widget coordinates.
+    QList<QRectF> lineRects() const;
+    // The designed colour and its key in the preset's block.
+    QColor designedColor() const;
+    const char* designedColorKey() const { return look_.colorKey; }
+    // The colour the name is drawn in: the designed one, or the one its card mended it to where it
+    // could not be read on what lies beneath.
+    void setTextColor(const QColor& color);
     QColor textColor() const;
 
     // The marker colour of a text kind in the preset in force; transparent for none.
@@ -89,7 +94,7 @@ private:
     QList<TextSpan> spans_;
     PromoNameStyle look_;
     TextStyle style_;
-    bool onPicture_ = true;
+    QColor shownColor_;
     QString text_;
     mutable std::optional<Fitted> fitted_;
 };

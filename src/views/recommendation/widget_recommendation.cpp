@@ -2,6 +2,7 @@
 
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/text_legibility.h"
 #include "app/libs/zorvan_core/tools/tools_rich_text.h"
 #include "app/models/events.h"
 #include "app/services/service_dish_images.h"
@@ -17,7 +18,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -30,8 +30,6 @@ constexpr double kLineHeight = 7.0 / 6.0;
 constexpr double kMinNameSize = 10;
 constexpr double kMaxNameSize = 40;
 constexpr double kDefaultCornerRadius = 15;
-// A name too long for one line at its least size takes a second before it gives way to "…".
-constexpr int kNameLines = 2;
 
 // The dish name's look, also used by the basic weight text.
 TextStyle withNameVariations(TextStyle style) {
@@ -67,35 +65,45 @@ RecommendationStyle RecommendationStyle::current() {
                                    [](const DesignConfigClassic& c) { return c.styleSmall12; },
                                    [](const DesignConfigModern& c) { return c.styleSmall12; });
     style.weightLooksLikeName = isBasic();
-    style.cardColor = configSwitch(
-        [](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
-        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-        // The dark palette makes the plain colour white while the card's texts stay
-        // light: the card takes the palette's dark ground there instead.
-        [](const DesignConfigModern& c) { return isDark() ? c.colorBasicF0F0F0 : c.colorPlain000000; });
+    style.cardColor = configSwitch([](const DesignConfigBasic& c) { return c.colorPlainFFFFFF; },
+                                   [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+                                   [](const DesignConfigModern& c) { return c.colorPlain000000; });
     style.nameColor = configSwitch(
         [](const DesignConfigBasic& c) { return c.color101010; },
         [](const DesignConfigClassic& c) { return c.colorBasicD8D8D8; },
         [](const DesignConfigModern& c) { return isDark() ? c.colorBasic202020 : c.colorBasicF0F0F0; });
+    style.nameKey = configSwitch([](const DesignConfigBasic&) { return "basic_3"; },
+                                 [](const DesignConfigClassic&) { return "basic_2"; },
+                                 [](const DesignConfigModern&) { return isDark() ? "basic_3" : "basic_1"; });
     style.weightColor = configSwitch([](const DesignConfigBasic& c) { return c.colorDark606060; },
                                      [](const DesignConfigClassic& c) { return c.colorDark808080; },
                                      [](const DesignConfigModern& c) { return c.colorBasicD0D0D0; });
+    style.weightKey = configSwitch([](const DesignConfigBasic&) { return "dark_1"; },
+                                   [](const DesignConfigClassic&) { return "dark_1"; },
+                                   [](const DesignConfigModern&) { return "basic_2"; });
     const auto modernPrice = [](const DesignConfigModern& c) {
         return isDark() ? c.colorBasic202020 : c.colorSecondaryFFDC60;
     };
+    const char* modernPriceKey = isDark() ? "basic_3" : "secondary";
     const bool brandCard = design.backgroundDish.has_value();
-    if (!brandCard) {
-        style.priceColor = design.productListPriceTextColor.value_or(
+    if (!brandCard && design.productListPriceTextColor) {
+        style.priceColor = *design.productListPriceTextColor;
+        style.priceKey = "product_list_price_text_color";
+    } else if (!brandCard) {
+        style.priceColor =
             configSwitch([](const DesignConfigBasic& c) { return c.colorGeneralFF1E1E; },
-                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPrice));
+                         [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPrice);
+        style.priceKey = isModern() ? modernPriceKey : "general";
     } else {
         // On a card coloured by the brand or the photo, the price keeps to colours that read on it.
         style.priceColor =
             configSwitch([](const DesignConfigBasic& c) { return c.color101010; },
                          [](const DesignConfigClassic& c) { return c.colorGeneralD1B155; }, modernPrice);
+        style.priceKey = isBasic() ? "basic_3" : isModern() ? modernPriceKey : "general";
     }
-    style.currencyColor =
-        brandCard && isBasic() ? di<ServiceZorvanDesign>()->basic().color101010 : style.weightColor;
+    const bool darkCurrency = brandCard && isBasic();
+    style.currencyColor = darkCurrency ? di<ServiceZorvanDesign>()->basic().color101010 : style.weightColor;
+    style.currencyKey = darkCurrency ? "basic_3" : style.weightKey;
     style.coverPhoto = design.getProductImageShape() == ProductImageShape::rectangle;
     return style;
 }
@@ -157,11 +165,19 @@ double WidgetRecommendation::cornerRadius() const {
 }
 
 QColor WidgetRecommendation::priceColor() const {
-    return style_.priceColor;
+    return inksOn(backgroundColor()).price;
 }
 
 QColor WidgetRecommendation::currencyColor() const {
-    return style_.currencyColor;
+    return inksOn(backgroundColor()).currency;
+}
+
+QColor WidgetRecommendation::nameColor() const {
+    return inksOn(backgroundColor()).name;
+}
+
+QColor WidgetRecommendation::weightColor() const {
+    return inksOn(backgroundColor()).weight;
 }
 
 double WidgetRecommendation::nameFontSize() const {
@@ -183,7 +199,7 @@ const WidgetRecommendation::Floors& WidgetRecommendation::floors() const {
     if (floors_.scale != scale) {
         floors_.scale = scale;
         floors_.name = TextFloor::pixelSize(nameFont(12));
-        TextStyle weight = withNameVariations(style_.textStyle);
+        const TextStyle weight = withNameVariations(style_.textStyle);
         floors_.row =
             std::max(TextFloor::pixelSize(style_.textStyle.withSize(12).toFont()),
                      style_.weightLooksLikeName ? TextFloor::pixelSize(weight.withSize(12).toFont()) : 0.0);
@@ -198,16 +214,14 @@ WidgetRecommendation::Layout WidgetRecommendation::layoutFor(double width) const
     const double height = width / aspectRatio();
     const double padding = single_ ? ext::w(40) : 16 * a;
     const double bottomGap = single_ ? ext::h(14) : 0;
+    // The weight and price are small already: where 12 per 176 falls under the reading floor,
+    // the floor holds them.
     layout.rowSize = std::max(12 * a, floors().row);
-    // Alone on its page the name is the card's main text: never smaller than the price.
-    layout.leastNameSize = std::max({kMinNameSize, floors().name, single_ ? layout.rowSize : 0.0});
+    // The name's own least size is 10; where the reading floor lies above it, the floor holds.
+    layout.leastNameSize = std::max(kMinNameSize, floors().name);
     const double rowHeight = layout.rowSize * kLineHeight;
     const double rowTop = height - padding - bottomGap - rowHeight;
-    // The texts keep room for a name of two lines at its least size; on a small card the photo
-    // gives way to them.
-    const double nameRoom = kNameLines * layout.leastNameSize * kLineHeight;
-    const double photoHeight = std::min(135 * a, rowTop - ext::h(10) - nameRoom - padding);
-    layout.photo = QRectF(0, 0, width, std::max(0.0, photoHeight));
+    layout.photo = QRectF(0, 0, width, 135 * a);
     layout.row = QRectF(padding, rowTop, width - 2 * padding, rowHeight);
     const double nameTop = layout.photo.bottom() + padding;
     layout.name = QRectF(padding, nameTop, width - 2 * padding, std::max(0.0, rowTop - ext::h(10) - nameTop));
@@ -233,39 +247,10 @@ double WidgetRecommendation::leastNameSize() const {
     return layoutFor(width()).leastNameSize;
 }
 
-QStringList WidgetRecommendation::nameLines() const {
+QString WidgetRecommendation::shownName() const {
     const Layout layout = layoutFor(width());
-    const double size = nameFontSize();
-    const QFont font = nameFont(size);
-    const QFontMetricsF metrics(font);
-    const QString text = nameText();
-    const double width = layout.name.width();
-    if (metrics.horizontalAdvance(text) <= width)
-        return {text};
-    const int lines = std::clamp(
-        static_cast<int>(std::floor(layout.name.height() / (size * kLineHeight) + 1e-6)), 1, kNameLines);
-    // Broken at word boundaries (anywhere only inside a word wider than the line); the last line
-    // takes the rest and ends with "…" when it is too long.
-    QTextLayout breaker(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    breaker.setTextOption(option);
-    QStringList result;
-    int start = 0;
-    breaker.beginLayout();
-    for (int i = 0; i < lines - 1; ++i) {
-        QTextLine line = breaker.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        result.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        start = line.textStart() + line.textLength();
-    }
-    breaker.endLayout();
-    const QString rest = text.mid(start).trimmed();
-    if (!rest.isEmpty())
-        result.append(metrics.elidedText(rest, Qt::ElideRight, width));
-    return result;
+    return QFontMetricsF(nameFont(nameFontSize()))
+        .elidedText(nameText(), Qt::ElideRight, layout.name.width());
 }
 
 void WidgetRecommendation::measureName() {
@@ -273,8 +258,8 @@ void WidgetRecommendation::measureName() {
         return;
     const Layout layout = layoutFor(width());
     const QString text = nameText();
-    // From the style's size down in steps of 1, never below the least size; what does not fit
-    // on one line there wraps when drawn.
+    // From the style's size (never above 40) down in steps of 1 to the least size; what does not
+    // fit on its line there ends with "…".
     const double least = layout.leastNameSize;
     double size = std::max(std::clamp(12 * layout.unit, kMinNameSize, kMaxNameSize), least);
     while (size > least) {
@@ -287,6 +272,21 @@ void WidgetRecommendation::measureName() {
     fittingNameSize_ = size;
     if (group_)
         group_->report(this, size);
+}
+
+const WidgetRecommendation::Inks& WidgetRecommendation::inksOn(const QColor& ground) const {
+    const double nameSize = nameFontSize();
+    const double rowSize = layoutFor(width()).rowSize;
+    if (!inks_ || inks_->ground != ground || inks_->nameSize != nameSize || inks_->rowSize != rowSize) {
+        inks_ = Inks{ground,
+                     nameSize,
+                     rowSize,
+                     TextLegibility::on(ground, style_.nameColor, nameSize, style_.nameKey),
+                     TextLegibility::on(ground, style_.weightColor, rowSize, style_.weightKey),
+                     TextLegibility::on(ground, style_.priceColor, rowSize, style_.priceKey),
+                     TextLegibility::on(ground, style_.currencyColor, rowSize, style_.currencyKey)};
+    }
+    return *inks_;
 }
 
 QRectF WidgetRecommendation::placeholderRect() const {
@@ -376,8 +376,10 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(rect(), backgroundColor());
+    const QColor ground = backgroundColor();
+    painter.fillRect(rect(), ground);
     const Layout layout = layoutFor(width());
+    const Inks& inks = inksOn(ground);
 
     if (!photo_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -393,16 +395,13 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
         painter.restore();
     }
 
-    // The name at the group's size, on as many lines as it needs of the two it may take.
+    // The name at the group's size, on its one line.
     const double nameSize = nameFontSize();
     painter.setFont(nameFont(nameSize));
-    painter.setPen(style_.nameColor);
-    double lineTop = layout.name.top();
-    for (const QString& line : nameLines()) {
-        painter.drawText(QRectF(layout.name.left(), lineTop, layout.name.width(), nameSize * kLineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        lineTop += nameSize * kLineHeight;
-    }
+    painter.setPen(inks.name);
+    painter.drawText(
+        QRectF(layout.name.left(), layout.name.top(), layout.name.width(), nameSize * kLineHeight),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 
     // Weight on the left, price and currency on the right; the price is never cut.
     const QFont priceFont = rowFont();
@@ -421,17 +420,17 @@ void WidgetRecommendation::paintEvent(QPaintEvent*) {
         const QString shown =
             QFontMetricsF(font).elidedText(weight, Qt::ElideRight, std::max(0.0, available));
         painter.setFont(font);
-        painter.setPen(style_.weightColor);
+        painter.setPen(inks.weight);
         painter.drawText(
             QRectF(layout.row.left(), layout.row.top(), std::max(0.0, available), layout.row.height()),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
     painter.setFont(priceFont);
     const double priceLeft = layout.row.right() - priceWidth;
-    painter.setPen(priceColor());
+    painter.setPen(inks.price);
     painter.drawText(QRectF(priceLeft, layout.row.top(), priceWidth - currencyWidth, layout.row.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, price);
-    painter.setPen(currencyColor());
+    painter.setPen(inks.currency);
     painter.drawText(
         QRectF(layout.row.right() - currencyWidth, layout.row.top(), currencyWidth, layout.row.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, currency);

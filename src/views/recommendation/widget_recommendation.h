@@ -21,10 +21,15 @@ struct RecommendationStyle {
     TextStyle textStyle;              // the preset's small style; the card sizes it to its width
     bool weightLooksLikeName = false; // the weight is drawn in the name's variations
     QColor cardColor;                 // when the photo gives none
+    // The designed colours, each with the key it has in the design.
     QColor nameColor;
     QColor weightColor;
     QColor priceColor;
     QColor currencyColor;
+    const char* nameKey = "";
+    const char* weightKey = "";
+    const char* priceKey = "";
+    const char* currencyKey = "";
     bool coverPhoto = false; // rectangular photos cover their box; square ones are shown whole
 
     static RecommendationStyle current();
@@ -56,17 +61,20 @@ public:
     // What the card shows now.
     QColor backgroundColor() const;
     double cornerRadius() const;
+    // The texts' colours on the card's ground: the designed ones, mended only where they cannot be
+    // read there.
+    QColor nameColor() const;
+    QColor weightColor() const;
     QColor priceColor() const;
     QColor currencyColor() const;
     // The name's size: the smallest that every card of the group fits, never below the least size.
     double nameFontSize() const;
-    // The largest size at which this card's own name fits on one line, or the least size.
+    // The largest size at which this card's own name fits on its line, or the least size.
     double fittingNameSize() const { return fittingNameSize_; }
-    // The least size of the name: the guest's reading floor, and on a single card the price's size.
+    // The least size of the name: 10, or the guest's reading floor where that is larger.
     double leastNameSize() const;
-    // The name as drawn: whole on one line, or on two lines, the last ending in "…" when the rest
-    // is still too long.
-    QStringList nameLines() const;
+    // The name as drawn: one line, ending in "…" when it is still too long at its size.
+    QString shownName() const;
     // The texts' fonts and where the photo goes, for the current width.
     QFont shownNameFont() const { return nameFont(nameFontSize()); }
     QFont shownPriceFont() const { return rowFont(); }
@@ -74,6 +82,7 @@ public:
     // Where the placeholder picture stands: a square centred in the photo's box.
     QRectF placeholderRect() const;
     QRectF nameRect() const { return layoutFor(width()).name; }
+    QRectF rowRect() const { return layoutFor(width()).row; }
     bool isPhotoMissing() const { return photoMissing_; }
     bool isPhotoShown() const { return !photo_.isNull(); }
     bool isLoading() const { return loading_; }
@@ -94,6 +103,16 @@ private:
         QRectF name;
         QRectF row;
     };
+    // The colours the texts are painted in on one ground, at the sizes they were judged for.
+    struct Inks {
+        QColor ground;
+        double nameSize = 0;
+        double rowSize = 0;
+        QColor name;
+        QColor weight;
+        QColor price;
+        QColor currency;
+    };
     // The least pixel sizes that keep the texts readable on the display in force.
     struct Floors {
         double scale = 0;
@@ -102,6 +121,7 @@ private:
     };
     const Floors& floors() const;
     Layout layoutFor(double width) const;
+    const Inks& inksOn(const QColor& ground) const;
     QFont nameFont(double size) const;
     QFont rowFont() const;
     QFont weightFont() const;
@@ -123,6 +143,7 @@ private:
     QImage photo_;
     double fittingNameSize_ = 0;
     mutable Floors floors_;
+    mutable std::optional<Inks> inks_;
     WidgetShimmerPlaceholder* shimmer_ = nullptr;
     WidgetDishPlaceholder* placeholder_ = nullptr;
     std::shared_ptr<EventBusSubscriberBase> subscription_;

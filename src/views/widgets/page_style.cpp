@@ -4,12 +4,11 @@
 
 PageStyle PageStyle::current() {
     PageStyle style;
-    style.groundColor =
-        configSwitch([](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
-                     [](const DesignConfigClassic& c) { return c.colorPlain000000; },
-                     // The dark palette's plain colour is white: the ground stays dark.
-                     [](const DesignConfigModern& c) {
-                         return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0.darker(130);
-                     });
+    style.groundColor = configSwitch(
+        [](const DesignConfigBasic& c) { return c.colorBasicF8F8F8; },
+        [](const DesignConfigClassic& c) { return c.colorPlain000000; },
+        // The dark palette's plain colour is white: modern grounds take the first
+        // basic colour there, as its slide indicator does.
+        [](const DesignConfigModern& c) { return isLight() ? c.colorPlain000000 : c.colorBasicF0F0F0; });
     return style;
 }

@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <zint.h>
 
@@ -84,32 +86,107 @@ void WidgetBarcode::setInput(const QString& data, const QString& kind, double si
     update();
 }
 
-int WidgetBarcode::symbologyFor(const QString& kind) {
+namespace {
+
+// The kinds the view knows, each with the renderer's symbology. The EAN family shares one
+// symbology that picks EAN-13, EAN-8 or an add-on alone by the length of the data, so each of
+// those kinds also holds the lengths it takes: "ean13" never draws an EAN-8.
+struct Kind {
+    const char* name;
+    int symbology;
+    QList<int> digits;  // lengths of the main digits this kind takes; empty: the renderer judges
+    bool addOn = false; // a "+" and two or five add-on digits may follow
+    int withCheck = 0;  // the length that includes the check digit, which is verified and dropped
+};
+
+const Kind kKinds[] = {
+    {"code128", BARCODE_CODE128, {}},
+    {"ean13", BARCODE_EANX, {12, 13}, true, 13},
+    {"upca", BARCODE_UPCA, {}},
+    {"upce", BARCODE_UPCE, {}},
+    {"ean8", BARCODE_EANX, {7, 8}, true, 8},
+    {"ean5", BARCODE_EANX, {5}},
+    {"ean2", BARCODE_EANX, {2}},
+    {"code39", BARCODE_CODE39, {}},
+};
+
+const Kind* kindOf(const QString& kind) {
     const QString key = kind.trimmed().toLower();
-    if (key == QLatin1String("code128"))
-        return BARCODE_CODE128;
-    if (key == QLatin1String("ean13") || key == QLatin1String("ean8") || key == QLatin1String("ean5") ||
-        key == QLatin1String("ean2"))
-        return BARCODE_EANX;
-    if (key == QLatin1String("upca"))
-        return BARCODE_UPCA;
-    if (key == QLatin1String("upce"))
-        return BARCODE_UPCE;
-    if (key == QLatin1String("code39"))
-        return BARCODE_CODE39;
-    return BARCODE_QRCODE;
+    for (const Kind& known : kKinds)
+        if (key == QLatin1String(known.name))
+            return &known;
+    return nullptr;
+}
+
+bool allDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The EAN check digit of the digits: weights 3 and 1 from the right.
+int checkDigit(const QString& digits) {
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += digits[digits.size() - 1 - i].digitValue() * (i % 2 == 0 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+
+// The data as the renderer takes it for the kind (a given check digit verified and dropped, since
+// the renderer reads a longer run of digits as another symbol), or why the kind cannot take it.
+struct Prepared {
+    QByteArray bytes;
+    QString refusal;
+};
+
+Prepared prepare(const Kind* kind, const QString& data) {
+    if (!kind || kind->digits.isEmpty())
+        return {data.toUtf8(), {}};
+    const QStringList parts = data.split(QLatin1Char('+'));
+    QString main = parts.first();
+    const bool mainFits = allDigits(main) && kind->digits.contains(int(main.size()));
+    const bool addOnFits = parts.size() == 1 || (kind->addOn && parts.size() == 2 && allDigits(parts[1]) &&
+                                                 (parts[1].size() == 2 || parts[1].size() == 5));
+    if (!mainFits || !addOnFits) {
+        QStringList lengths;
+        for (const int length : kind->digits)
+            lengths << QString::number(length);
+        return {{},
+                QStringLiteral("%1 takes %2 digits%3, not \"%4\"")
+                    .arg(QString::fromLatin1(kind->name), lengths.join(QStringLiteral(" or ")),
+                         kind->addOn ? QStringLiteral(" (and a \"+\" with 2 or 5 add-on digits)") : QString(),
+                         data)};
+    }
+    if (main.size() == kind->withCheck) {
+        const QString body = main.chopped(1);
+        if (main.back().digitValue() != checkDigit(body))
+            return {{},
+                    QStringLiteral("%1: the check digit of \"%2\" should be %3")
+                        .arg(QString::fromLatin1(kind->name), data)
+                        .arg(checkDigit(body))};
+        main = body;
+    }
+    return {(parts.size() == 2 ? main + QLatin1Char('+') + parts[1] : main).toUtf8(), {}};
+}
+
+} // namespace
+
+int WidgetBarcode::symbologyFor(const QString& kind) {
+    const Kind* known = kindOf(kind);
+    return known ? known->symbology : BARCODE_QRCODE;
 }
 
 std::optional<BarcodeDrawing> WidgetBarcode::generate(const QString& data, const QString& kind) {
-    const QByteArray bytes = data.toUtf8();
-    const int symbology = symbologyFor(kind);
-    QString error;
-    if (auto drawing = encode(bytes, symbology, &error))
-        return drawing;
+    const Kind* known = kindOf(kind);
+    const int symbology = known ? known->symbology : BARCODE_QRCODE;
+    const Prepared prepared = prepare(known, data);
+    QString error = prepared.refusal;
+    if (error.isEmpty()) {
+        if (auto drawing = encode(prepared.bytes, symbology, &error))
+            return drawing;
+    }
     logE(QStringLiteral("Barcode error"), LogError(error));
     if (symbology == BARCODE_QRCODE)
         return std::nullopt;
-    return encode(bytes, BARCODE_QRCODE, &error);
+    return encode(data.toUtf8(), BARCODE_QRCODE, &error);
 }
 
 namespace {

@@ -44,8 +44,9 @@ public:
 
     // The renderer's symbology for a kind.
     static int symbologyFor(const QString& kind);
-    // The drawing for the data in the kind's symbology; when that fails, logs "Barcode error" and
-    // tries a QR code of the same data. None when the QR code fails too.
+    // The drawing for the data in the kind's symbology; when the kind cannot take the data (an
+    // "ean13" of seven digits, letters in an EAN), logs "Barcode error" and tries a QR code of the
+    // same data. None when the QR code fails too.
     static std::optional<BarcodeDrawing> generate(const QString& data, const QString& kind);
     // Quiet zone around the code, in modules: four all round a QR code (and above and below bars),
     // ten beside the bars of a linear code.

@@ -87,7 +87,7 @@ struct PresetColors {
 
 TEST_F(DesignedControlsTest, PresetColours) {
     const PresetColors table[] = {
-        {"basic", 0xFFD90000, 0xFFF8F8F8, false, 0xFFD8D8D8, 0xFFFF1E1E},
+        {"basic", 0xFFFF1E1E, 0xFFF8F8F8, false, 0xFFD8D8D8, 0xFFFF1E1E},
         {"classic", 0xFFD1B155, 0xFF625225, false, 0xFF625225, 0xFFD15555},
         {"modern", 0xFFFFDC60, 0xFF583030, true, 0xFFD0D0D0, 0xFF7F0000},
     };

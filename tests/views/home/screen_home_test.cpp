@@ -120,12 +120,12 @@ TEST_F(ScreenHomeTest, PromotionBarOnlyWithPromotionsOrRecommendations) {
     EXPECT_FALSE(screen->isPromoBarShown());
 }
 
-// Under the payment card the promotion bar holds its page; it waits anew once the card is gone.
-TEST_F(ScreenHomeTest, PromotionBarHoldsItsPageUnderThePaymentCard) {
+// Under the payment card the promotion bar keeps turning, as it does without the card.
+TEST_F(ScreenHomeTest, PromotionBarKeepsTurningUnderThePaymentCard) {
     show();
+    // Promotions without pictures show their stubs and stay on the bar.
     const char* promotions =
-        R"("loyalty": {"promotions": [{"name": "A", "imageUrl": "http://127.0.0.1:9/a.png"},
-        {"name": "B", "imageUrl": "http://127.0.0.1:9/b.png"}]})";
+        R"("loyalty": {"promotions": [{"name": "A", "imageUrl": ""}, {"name": "B", "imageUrl": ""}]})";
     const auto order = [&](const char* extra) {
         return QStringLiteral(R"({"orderOpened": true, %1 "order": {%2}})")
             .arg(extra, promotions)
@@ -139,15 +139,11 @@ TEST_F(ScreenHomeTest, PromotionBarHoldsItsPageUnderThePaymentCard) {
 
     setContext(order(R"("currentIikoScreen": "OrderPayScreen",)").c_str());
     ASSERT_TRUE(screen->isPaymentShown());
-    EXPECT_FALSE(advance.isActive());
-    const double page = screen->promoBar()->page();
-    screen->promoBar()->advance();
-    EXPECT_EQ(screen->promoBar()->page(), page) << "no turn under the card";
-
-    setContext(order("").c_str());
-    EXPECT_FALSE(screen->isPaymentShown());
     EXPECT_TRUE(advance.isActive());
-    EXPECT_GT(advance.remainingTime(), advance.interval() - 500) << "the full wait begins again";
+    const int shown = screen->promoBar()->currentIndex();
+    screen->promoBar()->advance();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->promoBar()->currentIndex() != shown; }, 2000))
+        << "the bar turns under the card";
 }
 
 TEST_F(ScreenHomeTest, DoubleTapShowsServiceButtonsForAWhile) {
@@ -306,32 +302,31 @@ TEST_F(ScreenHomeTest, DoubleTapAnywhereOnTheScreenShowsTheServiceButtons) {
     }
 }
 
-// The recommended dishes follow the identity card at the panel's normal spacing, on the square
-// screen as on the wide one, for a known guest and for the anonymous invitation alike.
-TEST_F(ScreenHomeTest, DishesFollowTheIdentityCardAtTheNormalSpacing) {
+// The promotion bar fills the left column under the identity card, and its page stands on the
+// bar's bottom edge, on the square screen as on the wide one, under a short card and a tall one.
+TEST_F(ScreenHomeTest, PromotionBarFillsTheColumnWithItsPageOnTheBottomEdge) {
     struct Case {
         const char* name;
         QSize size;
         const char* context;
     };
     // Pictures come from a loopback port nobody listens on: the dishes show their placeholders.
-    const char* const known = R"({"orderOpened": true, "order": {"client": {"name": "Анна"},
-        "loyalty": {"clientGreetingMessage": "Анна, рады видеть вас снова!", "recommendations": [
+    const char* const tall = R"({"orderOpened": true, "order": {"client": {"name": "Анна"},
+        "loyalty": {"clientGreetingMessage": "Анна, рады видеть вас снова!", "promotions": [
+          {"name": "Акция", "imageUrl": "http://127.0.0.1:9/p.jpg"}], "recommendations": [
           {"name": "Пельмени", "imageUrl": "http://127.0.0.1:9/1.jpg", "price": 450, "weight": 250, "weightType": "г"},
-          {"name": "Медовик", "imageUrl": "http://127.0.0.1:9/2.jpg", "price": 320, "weight": 150, "weightType": "г"},
           {"name": "Чай", "imageUrl": "http://127.0.0.1:9/3.jpg", "price": 350, "weight": 500, "weightType": "мл"}]}}})";
-    const char* const anonymous = R"({"orderOpened": true, "order": {"loyalty": {
-        "anonymousGreetingText": "Станьте участником", "anonymousLoyaltyText": "Копите 5% баллами",
-        "recommendations": [
-          {"name": "Пельмени", "price": 450, "weight": 250, "weightType": "г"},
+    // A known guest without a greeting has the short card.
+    const char* const shortCard = R"({"orderOpened": true, "order": {"client": {"name": "Анна"},
+        "loyalty": {"promotions": [{"name": "Акция", "imageUrl": "http://127.0.0.1:9/p.jpg"}],
+        "recommendations": [{"name": "Пельмени", "price": 450, "weight": 250, "weightType": "г"},
           {"name": "Медовик", "price": 320, "weight": 150, "weightType": "г"},
-          {"name": "Морс", "price": 150, "weight": 300, "weightType": "мл"},
-          {"name": "Чай", "price": 350, "weight": 500, "weightType": "мл"}]}}})";
+          {"name": "Морс", "price": 150, "weight": 300, "weightType": "мл"}]}}})";
     const Case cases[] = {
-        {"known guest, wide", {1920, 1080}, known},
-        {"known guest, square", {1080, 1080}, known},
-        {"anonymous guest, wide", {1920, 1080}, anonymous},
-        {"anonymous guest, square", {1080, 1080}, anonymous},
+        {"tall card, wide", {1920, 1080}, tall},
+        {"tall card, square", {1080, 1080}, tall},
+        {"short card, wide", {1920, 1080}, shortCard},
+        {"short card, square", {1080, 1080}, shortCard},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -340,20 +335,18 @@ TEST_F(ScreenHomeTest, DishesFollowTheIdentityCardAtTheNormalSpacing) {
         QCoreApplication::processEvents();
         root->grab();
         QWidget* panel = screen->leftPanel();
-        QWidget* card = screen->isClientPanelShown() ? static_cast<QWidget*>(screen->client())
-                                                     : static_cast<QWidget*>(screen->anonym());
+        const QWidget* card = screen->client();
+        ASSERT_TRUE(screen->isClientPanelShown());
         ASSERT_GT(card->height(), 0);
-        int dishesTop = panel->height();
-        for (const WidgetRecommendation* dish : screen->promoBar()->findChildren<WidgetRecommendation*>())
-            if (dish->isVisibleTo(panel))
-                dishesTop = qMin(dishesTop, dish->mapTo(panel, QPoint(0, 0)).y());
-        ASSERT_LT(dishesTop, panel->height()) << "no dish shown";
-        const int cardBottom = card->geometry().bottom() + 1;
         const int spacing = qRound(ext::h(20));
-        EXPECT_GE(dishesTop - cardBottom, 0);
-        EXPECT_LE(dishesTop - cardBottom, spacing + 1);
-        // The bar itself starts at the normal spacing under the card and stays on the screen.
-        EXPECT_EQ(screen->promoBar()->geometry().top() - cardBottom, spacing);
-        EXPECT_LE(screen->promoBar()->geometry().bottom(), panel->height() - spacing);
+        const QRect bar = screen->promoBar()->geometry();
+        // Under the card at the normal spacing, down to the column's last gap.
+        EXPECT_EQ(bar.top() - (card->geometry().bottom() + 1), spacing);
+        EXPECT_EQ(bar.bottom() + 1, panel->height() - spacing);
+        // The page shown stands on the bar's bottom edge.
+        const QWidget* page = screen->promoBar()->pageWidget(screen->promoBar()->currentIndex());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->mapTo(screen->promoBar(), QPoint(0, page->height())).y(), bar.height());
+        EXPECT_NEAR(page->height(), screen->promoBar()->pageSide(), 1);
     }
 }

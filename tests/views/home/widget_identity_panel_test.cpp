@@ -268,24 +268,43 @@ TEST_F(IdentityPanelTest, AnonymousTextsShrinkToFitAndAreNeverCutSilently) {
     EXPECT_TRUE(cuts.first().startsWith(QStringLiteral("tiny")));
 }
 
-TEST_F(IdentityPanelTest, LoyaltyTextDigitsAreDrawnInThePresetAccentReadableOnTheCard) {
+TEST_F(IdentityPanelTest, LoyaltyTextDigitsAreDrawnInThePresetAccentMendedOnlyWhereItCannotBeRead) {
     setOrder({}, R"("anonymousLoyaltyText": "000")");
-    // The accent of the preset, lightened or deepened where it would not read on the card.
-    for (const char* preset : {"basic", "classic", "modern"}) {
-        SCOPED_TRACE(preset);
-        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+    // The preset's accent on its card: as designed where it reads at 3:1, otherwise its lightness
+    // moved to 3:1 (the loyalty text is large).
+    const struct {
+        const char* preset;
+        const char* theme;
+        QColor accent;
+        bool mended;
+    } cases[] = {
+        {"basic", "light", QColor("#FF1E1E"), false},   {"basic", "dark", QColor("#FF4040"), false},
+        {"classic", "light", QColor("#977C2C"), false}, {"classic", "dark", QColor("#D1B155"), true},
+        {"modern", "light", QColor("#FF6060"), true},   {"modern", "dark", QColor("#490606"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " " + c.theme);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(c.preset));
+        di<ServiceZorvanDesign>()->setDesignConfigColor(QString::fromLatin1(c.theme));
         const QColor accent = IdentityCardStyle::current().highlightColor;
         const QColor card = IdentityCardStyle::current().cardColor;
-        EXPECT_GE(ColorContrast::ratio(accent, card), ColorContrast::kNormalText);
+        if (c.mended) {
+            EXPECT_LT(ColorContrast::ratio(c.accent, card), 3.0);
+            EXPECT_GE(ColorContrast::ratio(accent, card), 3.0);
+            EXPECT_LT(ColorContrast::ratio(accent, card), 3.2);
+            EXPECT_NEAR(accent.hslHueF(), c.accent.hslHueF(), 0.02);
+        } else {
+            EXPECT_EQ(accent.rgb(), c.accent.rgb());
+        }
         WidgetAnonym view;
         view.show();
         place(view);
         const QImage image = grab(view);
-        int general = 0;
+        int drawn = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                general += image.pixelColor(x, y) == accent;
-        EXPECT_GT(general, 50);
+                drawn += image.pixelColor(x, y) == accent;
+        EXPECT_GT(drawn, 50);
     }
 }
 
@@ -396,14 +415,13 @@ const struct Screen {
 
 } // namespace
 
-TEST_F(IdentityPanelTest, ClientNameShrinksToTheReadingFloorBeforeItIsCut) {
+TEST_F(IdentityPanelTest, ClientNameIsOneLineInTheCardsStyleCutWithAnEllipsis) {
     const QString names[] = {
         QStringLiteral("Анна"),       QStringLiteral("Ольга"),
-        QStringLiteral("Виктор"),     QStringLiteral("Максим"),
         QStringLiteral("Александра"), QStringLiteral("Константин"),
         QStringLiteral("Анна-Мария"), QStringLiteral("Александра-Виктория-Константиновна-Преображенская"),
     };
-    int shrunkWhole = 0;
+    int whole = 0;
     int cut = 0;
     for (const char* preset : kIdentityPresets) {
         di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
@@ -416,36 +434,21 @@ TEST_F(IdentityPanelTest, ClientNameShrinksToTheReadingFloorBeforeItIsCut) {
                 WidgetClient view;
                 place(view, screen.cardWidth);
                 const TextStyle styled = IdentityCardStyle::current().valueStyle;
-                const QFont font = view.nameStyle().toFont();
+                EXPECT_EQ(view.nameStyle().toFont(), styled.toFont()) << "never made smaller";
+                const QFontMetricsF metrics(styled.toFont());
                 const double width = view.layout().name.width();
-                const int floor = static_cast<int>(TextFloor::pixelSize(styled.toFont()));
-                // Never below the floor, never above the style.
-                EXPECT_GE(QFontMetricsF(font).capHeight(), 12 - 0.01);
-                EXPECT_LE(font.pixelSize(), styled.toFont().pixelSize());
-                const bool fitsAtFloor =
-                    QFontMetricsF(styled.withSize(floor).toFont()).horizontalAdvance(view.nameText()) <=
-                    width;
-                if (fitsAtFloor) {
-                    // Whole, at the largest size that fits.
+                if (metrics.horizontalAdvance(view.nameText()) <= width) {
+                    ++whole;
                     EXPECT_EQ(view.shownName(), view.nameText());
-                    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(view.nameText()), width);
-                    if (font.pixelSize() < styled.toFont().pixelSize()) {
-                        ++shrunkWhole;
-                        EXPECT_GT(QFontMetricsF(styled.withSize(font.pixelSize() + 1).toFont())
-                                      .horizontalAdvance(view.nameText()),
-                                  width);
-                    }
                 } else {
-                    // Cut only at the floor.
                     ++cut;
-                    EXPECT_EQ(font.pixelSize(), floor);
                     EXPECT_TRUE(view.shownName().endsWith(QChar(0x2026)));
+                    EXPECT_LE(metrics.horizontalAdvance(view.shownName()), width + 0.5);
                 }
             }
         }
     }
-    // Both ways were taken: names made smaller and drawn whole, and a name cut at the floor.
-    EXPECT_GT(shrunkWhole, 0);
+    EXPECT_GT(whole, 0);
     EXPECT_GT(cut, 0);
 }
 

@@ -122,6 +122,8 @@ TEST_F(CodeScanTest, EveryKindReadsBackOnADarkAndALightGround) {
         {"upca", "03600029145", "UPC-A:036000291452", 336},
         {"code128", "GUEST-4711", "CODE-128:GUEST-4711", 336},
         {"code39", "GUEST4711", "CODE-39:GUEST4711", 336},
+        // Seven digits are an EAN-8's, not an EAN-13's: the view falls back to a QR code.
+        {"ean13", "9638507", "QR-Code:9638507", 168},
     };
     for (const QColor ground : {QColor(0x10, 0x10, 0x10), QColor(0xF8, 0xF8, 0xF8)}) {
         for (const auto& item : cases) {

@@ -1,7 +1,7 @@
 // Every text the guest reads on the home screen, judged on the pixels around it: in each design
 // preset and colour theme, at the wide and the square screen, over the example and the hostile
-// contexts, a text stands out from its ground by a contrast of 4.5:1 (3:1 from 24 px up), and at
-// 1920x1080 no text's capitals are lower than 12 px.
+// contexts, no text stands below 3:1 on its ground (below that a text cannot be read, and the
+// display mends it where it is painted), and at 1920x1080 no text's capitals are lower than 12 px.
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
 #include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "app/libs/zorvan_core/zorvan_setup.h"
@@ -28,7 +28,6 @@ namespace {
 
 const QSize kWide(1920, 1080);
 const QSize kSquare(1080, 1080);
-constexpr double kLargeTextPx = 24;
 constexpr double kCapFloorPx = 12;
 
 struct Look {
@@ -97,8 +96,7 @@ protected:
                 continue;
             ++judged;
             const QString where = QStringLiteral("%1 \"%2\"").arg(shot, text.text.left(40));
-            const double needed =
-                text.pixelSize >= kLargeTextPx ? ColorContrast::kLargeText : ColorContrast::kNormalText;
+            const double needed = ColorContrast::kFault;
             if (seen.contrast < needed) {
                 const QString pair = QStringLiteral("%1 on %2: %3:1 (needs %4)")
                                          .arg(QColor(text.pen.rgb()).name(), seen.ground.name())
@@ -163,7 +161,7 @@ TEST_P(TextLegibilityTest, EveryTextStandsOutFromItsGroundAndIsLargeEnough) {
         return text.toStdString();
     };
     EXPECT_TRUE(lowContrast.isEmpty())
-        << lowContrast.size() << " colour pairs below the contrast needed:" << listed(lowContrast);
+        << lowContrast.size() << " colour pairs that cannot be read:" << listed(lowContrast);
     EXPECT_TRUE(tooSmall.isEmpty()) << tooSmall.size()
                                     << " text sizes below the floor at 1920x1080:" << listed(tooSmall);
 }

@@ -82,37 +82,50 @@ TEST_F(DialogPaymentTest, WaitingAndPaidForms) {
     }
 }
 
-// Every preset draws its backdrop and card colours at both screen shapes.
-TEST_F(DialogPaymentTest, DrawsInEveryPreset) {
+// Every preset and theme draws its backdrop and card colours at both screen shapes: black at 102 of
+// 255 in basic and modern, the superdark colour at 204 in classic, and a card without an outline.
+TEST_F(DialogPaymentTest, DrawsInEveryPresetAndTheme) {
     struct Row {
         const char* preset;
+        const char* theme;
+        QColor backdrop;
         QColor card;
     };
     const Row rows[] = {
-        {"basic", QColor(0xFF, 0xFF, 0xFF)},
-        {"classic", QColor(0x08, 0x08, 0x08)},
-        {"modern", QColor(0x20, 0x20, 0x20)}, // the light theme puts the dark card up
+        {"basic", "light", QColor(0, 0, 0, 102), QColor(0xFE, 0xFE, 0xFE)},
+        {"basic", "dark", QColor(0, 0, 0, 102), QColor(0x00, 0x00, 0x00)},
+        {"classic", "dark", QColor(0x30, 0x30, 0x30, 204), QColor(0x08, 0x08, 0x08)},
+        {"classic", "light", QColor(0xD8, 0xD8, 0xD8, 204), QColor(0xF8, 0xF8, 0xF8)},
+        {"modern", "light", QColor(0, 0, 0, 102), QColor(0x20, 0x20, 0x20)},
+        {"modern", "dark", QColor(0, 0, 0, 102), QColor(0x20, 0x20, 0x20)},
     };
     setOrder(order("Closed", QStringLiteral("Anna"), 120));
     for (const QSize size : {QSize(1920, 1080), QSize(1080, 1080)}) {
         DialogPayment dialog;
         dialog.resize(size);
         for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.preset) + " " + std::to_string(size.width()));
+            SCOPED_TRACE(std::string(row.preset) + " " + row.theme + " " + std::to_string(size.width()));
             di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(row.preset));
-            const QImage image = dialog.grab().toImage();
+            di<ServiceZorvanDesign>()->setDesignConfigColor(QString::fromLatin1(row.theme));
+            // On a white window, so that the backdrop's own colour and strength show.
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            dialog.render(&image, {}, {}, QWidget::DrawChildren);
             const QRect card = dialog.cardGeometry();
             ASSERT_TRUE(QRect(QPoint(), size).contains(card));
-            // The translucent backdrop over the window colour, and the card's own colour inside it.
-            const QColor backdrop = dialog.backdropColor();
-            const QColor window = dialog.palette().window().color();
-            const double a = backdrop.alphaF();
+            const double a = row.backdrop.alphaF();
             const QColor outside = image.pixelColor(5, 5);
-            EXPECT_NEAR(outside.red(), a * backdrop.red() + (1 - a) * window.red(), 2);
-            EXPECT_NEAR(outside.blue(), a * backdrop.blue() + (1 - a) * window.blue(), 2);
-            const QColor inside = image.pixelColor(card.left() + 25, card.top() + 5);
-            EXPECT_NEAR(inside.red(), row.card.red(), 2);
-            EXPECT_NEAR(inside.green(), row.card.green(), 2);
+            EXPECT_NEAR(outside.red(), a * row.backdrop.red() + (1 - a) * 255, 2);
+            EXPECT_NEAR(outside.green(), a * row.backdrop.green() + (1 - a) * 255, 2);
+            EXPECT_NEAR(outside.blue(), a * row.backdrop.blue() + (1 - a) * 255, 2);
+            // The card's colour up to its very edge: no outline.
+            for (const QPoint at :
+                 {QPoint(card.left() + 25, card.top() + 5), QPoint(card.left(), card.center().y()),
+                  QPoint(card.center().x(), card.top()), QPoint(card.right(), card.center().y())}) {
+                const QColor inside = image.pixelColor(at);
+                EXPECT_NEAR(inside.red(), row.card.red(), 2) << at.x() << "," << at.y();
+                EXPECT_NEAR(inside.green(), row.card.green(), 2) << at.x() << "," << at.y();
+            }
         }
     }
 }

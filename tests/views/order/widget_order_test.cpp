@@ -3,6 +3,7 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/services/service_zorvan_build_config.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "app/libs/zorvan_core/zorvan_setup.h"
 #include "app/models/connect.h"
 #include "app/services/service_app_context.h"
@@ -413,6 +414,69 @@ TEST_F(WidgetOrderTest, LoyaltyTiles) {
         tiles->bonusCounter()->animation().setCurrentTime(2000);
         EXPECT_EQ(tiles->bonusText(), test.bonusText);
         EXPECT_EQ(tiles->isBonusActive(), test.bonusActive);
+    }
+}
+
+// The tiles' texts keep their designed colours in every preset and theme (the active bonus text is
+// the preset's: basic 101010, classic 808080, modern FFDC60); each tile's ground is one they read on.
+TEST_F(WidgetOrderTest, TileTextsKeepTheirColoursOnGroundsTheyReadOn) {
+    const struct {
+        const char* preset;
+        const char* theme;
+        QRgb active;
+        QRgb inactive;
+    } cases[] = {
+        {"basic", "light", 0x101010, 0x606060},   {"basic", "dark", 0xF8F8F8, 0x606060},
+        {"classic", "light", 0x808080, 0x808080}, {"classic", "dark", 0x808080, 0x808080},
+        {"modern", "light", 0xFFDC60, 0xD0D0D0},  {"modern", "dark", 0xCB552A, 0xD0D0D0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " " + c.theme);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(c.preset));
+        di<ServiceZorvanDesign>()->setDesignConfigColor(QString::fromLatin1(c.theme));
+        const WidgetOrderLoyaltyStyle style = WidgetOrderLoyaltyStyle::current();
+        EXPECT_EQ(style.active.text.rgb(), 0xFF000000 | c.active);
+        EXPECT_EQ(style.bonusActive.text.rgb(), 0xFF000000 | c.active);
+        EXPECT_EQ(style.inactive.text.rgb(), 0xFF000000 | c.inactive);
+        for (const auto& tile : {style.active, style.inactive})
+            EXPECT_GE(ColorContrast::ratio(tile.text, tile.background), 3.0)
+                << tile.background.name().toStdString();
+        // A tile stands apart from the other kind.
+        EXPECT_NE(style.active.background, style.inactive.background);
+    }
+}
+
+// A modifier's amount keeps the preset's colour (classic and modern: tertiary when it costs extra,
+// dark_1 when free; basic: dark_1) unless it cannot be read on the panel; then its lightness moves
+// to 4.5:1, for it is small.
+TEST_F(WidgetOrderTest, ModifierAmountColoursAreMendedOnlyWhereTheyCannotBeRead) {
+    const struct {
+        const char* preset;
+        const char* theme;
+        QRgb extra;
+        QRgb free;
+    } cases[] = {
+        {"basic", "light", 0x606060, 0x606060},  {"basic", "dark", 0x606060, 0x606060},
+        {"classic", "dark", 0xF4B500, 0x808080}, {"classic", "light", 0xF4B500, 0x808080},
+        {"modern", "light", 0xFFEEB1, 0x583030}, {"modern", "dark", 0xFFEEB1, 0xA34522},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " " + c.theme);
+        di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(c.preset));
+        di<ServiceZorvanDesign>()->setDesignConfigColor(QString::fromLatin1(c.theme));
+        const OrderItemStyle style = OrderItemStyle::current();
+        const QColor panel = WidgetOrderStyle::current().panelColor;
+        for (const auto& [painted, designed] :
+             {std::pair{style.amountPositiveColor, QColor::fromRgb(c.extra)},
+              {style.amountZeroColor, QColor::fromRgb(c.free)}}) {
+            if (ColorContrast::ratio(designed, panel) >= 3.0) {
+                EXPECT_EQ(painted.rgb(), designed.rgb());
+                continue;
+            }
+            EXPECT_GE(ColorContrast::ratio(painted, panel), 4.5);
+            EXPECT_LT(ColorContrast::ratio(painted, panel), 4.7);
+            EXPECT_NEAR(painted.hslHueF(), designed.hslHueF(), 0.02);
+        }
     }
 }
 

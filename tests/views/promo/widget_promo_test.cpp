@@ -2,6 +2,7 @@
 // failed picture), the name's markup, fitting and marker boxes in each preset.
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "app/models/app_context.h"
 #include "app/models/events.h"
 #include "app/services/service_app_context.h"
@@ -13,8 +14,10 @@
 #include "support/tools/tools_event_bus.h"
 #include "ui/designed/widget_promo_stub.h"
 #include "ui/designed/widget_shimmer_placeholder.h"
+#include "views/promo/promo_painter.h"
 #include "views/promo/widget_promo.h"
 #include "views/promo/widget_promo_bar.h"
+#include "views/promo/widget_promo_image_tone_classic.h"
 #include "views/promo/widget_promo_name.h"
 
 #include <QBuffer>
@@ -43,6 +46,23 @@ protected:
         ASSERT_NE(backend.start(), 0);
         // Pictures under /images/; anything else is 404.
         backend.addRule({"GET", QRegularExpression("^/images/"), {200, png(Qt::blue), "image/png", 0}, -1});
+        // Square pictures that cover the whole card, and a flat one that leaves its top bare.
+        backend.addRule({"GET",
+                         QRegularExpression("^/square/white"),
+                         {200, png(Qt::white, {100, 100}), "image/png", 0},
+                         -1});
+        backend.addRule({"GET",
+                         QRegularExpression("^/square/black"),
+                         {200, png(Qt::black, {100, 100}), "image/png", 0},
+                         -1});
+        backend.addRule({"GET",
+                         QRegularExpression("^/square/yellow"),
+                         {200, png(QColor(0xFF, 0xDC, 0x60), {100, 100}), "image/png", 0},
+                         -1});
+        backend.addRule({"GET",
+                         QRegularExpression("^/flat/black"),
+                         {200, png(Qt::black, {200, 20}), "image/png", 0},
+                         -1});
         subscriber = di<ToolsEventBus>()->subscribe<EventAppContextChanged>(
             [this](const EventAppContextChanged&) { ++contextEvents; });
     }
@@ -59,8 +79,17 @@ protected:
         QCoreApplication::processEvents();
         return card;
     }
-    void setPreset(const char* preset) {
+    void setPreset(const char* preset, const char* theme = nullptr) {
         di<ServiceZorvanDesign>()->setDesignConfigType(QString::fromLatin1(preset));
+        if (theme)
+            di<ServiceZorvanDesign>()->setDesignConfigColor(QString::fromLatin1(theme));
+    }
+    // A card whose picture has arrived.
+    std::unique_ptr<WidgetPromo> shown(const Promotion& promo) {
+        auto card = show(promo);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return card->picture() == WidgetPromo::Picture::shown; }));
+        QCoreApplication::processEvents();
+        return card;
     }
 
     FakeBackend backend;
@@ -238,5 +267,111 @@ TEST_F(WidgetPromoTest, ModernPageIsPaddedTwentyReferenceUnitsAtEveryScreenSize)
         EXPECT_NEAR(page->width() - inside.right() - 1, ext::w(20), 1);
         EXPECT_NEAR(inside.top(), ext::h(20), 1);
         EXPECT_NEAR(page->height() - inside.bottom() - 1, ext::h(20), 1);
+    }
+}
+
+// The classic tone is the two designed layers; a third, behind the name, comes only where the name
+// cannot be read on what lies beneath, and then only as strong as makes it read at 3:1.
+TEST_F(WidgetPromoTest, ClassicNameGetsAVeilOnlyWhereItCannotBeRead) {
+    for (const char* theme : {"dark", "light"}) {
+        setPreset("classic", theme);
+        SCOPED_TRACE(theme);
+        auto dark = shown(promotionOf("Sale", url("/square/black")));
+        ASSERT_NE(dark->tone(), nullptr);
+        EXPECT_EQ(dark->tone()->nameVeil(), 0) << "a light name on a dark picture reads";
+
+        auto light = shown(promotionOf("Sale", url("/square/white")));
+        const double veil = light->tone()->nameVeil();
+        EXPECT_GT(veil, 0);
+        EXPECT_LT(veil, 1);
+        // Beside the name, at the height of its first line: the white picture under the two layers
+        // and the veil.
+        const QImage frame = light->grab().toImage();
+        ASSERT_FALSE(light->name()->lineRects().isEmpty());
+        const QRectF line = light->name()->lineRects().first().translated(light->name()->pos());
+        const QColor ground = frame.pixelColor(5, qRound(line.center().y()));
+        const QColor designed = light->name()->designedColor();
+        EXPECT_GE(ColorContrast::ratio(designed, ground), 3.0);
+        EXPECT_EQ(light->name()->textColor(), designed) << "the name keeps its colour";
+    }
+}
+
+// Modern tags are outlined; a tag gets a fill of the tone's black only where its text cannot be
+// read on the picture beneath, as strong as makes it read at 4.5:1.
+TEST_F(WidgetPromoTest, ModernTagsAreFilledOnlyWhereTheirTextCannotBeRead) {
+    setPreset("modern", "light");
+    const QStringList tags = {"a", "b", "c", "d", "e", "f", "g"};
+    auto dark = shown(promotionOf("Sale", url("/square/black"), tags));
+    ASSERT_EQ(dark->tagInks().size(), tags.size());
+    for (const PromoTagInk& ink : dark->tagInks())
+        EXPECT_EQ(ink.fill.alpha(), 0);
+
+    // A picture of the tags' own yellow: past the tone, their text vanishes on it.
+    const QColor yellow(0xFF, 0xDC, 0x60);
+    auto bright = shown(promotionOf("Sale", url("/square/yellow"), tags));
+    ASSERT_EQ(bright->tagInks().size(), tags.size());
+    const PromoTagInk& last = bright->tagInks().last();
+    ASSERT_GT(last.fill.alpha(), 0);
+    EXPECT_EQ(last.text, yellow) << "the text keeps its colour";
+    EXPECT_GE(ColorContrast::ratio(last.text, ColorContrast::over(last.fill, yellow)), 4.5);
+    // A veil one step fainter would not do.
+    QColor fainter = last.fill;
+    fainter.setAlpha(std::max(0, last.fill.alpha() - 13));
+    EXPECT_LT(ColorContrast::ratio(last.text, ColorContrast::over(fainter, yellow)), 4.5);
+}
+
+// A basic name stands on the bare page where a flat picture leaves the top of the card: its white
+// cannot be read on the light page, so its lightness moves to 3:1 (it is large); on a dark picture
+// it stays white.
+TEST_F(WidgetPromoTest, BasicNameIsMendedOnlyWhereItCannotBeRead) {
+    setPreset("basic", "light");
+    auto onPicture = shown(promotionOf("Sale", url("/square/black")));
+    EXPECT_EQ(onPicture->name()->textColor(), onPicture->name()->designedColor());
+    EXPECT_EQ(onPicture->name()->designedColor().rgb(),
+              di<ServiceZorvanDesign>()->basic().colorPlainFFFFFF.rgb());
+
+    auto bare = shown(promotionOf("Sale", url("/flat/black")));
+    const QColor page = di<ServiceZorvanDesign>()->basic().colorBasicF8F8F8;
+    const QColor painted = bare->name()->textColor();
+    EXPECT_GE(ColorContrast::ratio(painted, page), 3.0);
+    EXPECT_LT(ColorContrast::ratio(painted, page), 3.2);
+}
+
+// A tag's text keeps its designed colour on its tag, unless it cannot be read there: then its
+// lightness moves to 4.5:1 (the tag text is small). A dark modern text on the tone's black gets no
+// fill, which would not help; its own lightness moves.
+TEST_F(WidgetPromoTest, TagTextsAreMendedOnlyWhereTheyCannotBeRead) {
+    const struct {
+        const char* preset;
+        const char* theme;
+        QColor firstDesigned;
+        QColor otherDesigned;
+        bool firstMended;
+    } cases[] = {
+        {"basic", "light", QColor("#F8F8F8"), QColor("#F8F8F8"), false},
+        // Light grey on the gold first tag: 1.5:1.
+        {"classic", "dark", QColor("#D8D8D8"), QColor("#D8D8D8"), true},
+        {"classic", "light", QColor("#303030"), QColor("#303030"), false},
+        {"modern", "light", QColor("#FF6060"), QColor("#FFDC60"), false},
+        // The dark palette's maroon on the tone's black.
+        {"modern", "dark", QColor("#490606"), QColor("#CB552A"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " " + c.theme);
+        setPreset(c.preset, c.theme);
+        auto card = shown(promotionOf("Sale", url("/square/black"), {"first", "second"}));
+        ASSERT_EQ(card->tagInks().size(), 2);
+        const PromoTagInk& first = card->tagInks()[0];
+        EXPECT_EQ(card->tagInks()[1].text.rgb(), c.otherDesigned.rgb());
+        EXPECT_EQ(first.fill.alpha(), 0);
+        if (!c.firstMended) {
+            EXPECT_EQ(first.text.rgb(), c.firstDesigned.rgb());
+            continue;
+        }
+        EXPECT_NE(first.text.rgb(), c.firstDesigned.rgb());
+        EXPECT_NEAR(first.text.hslHueF(), c.firstDesigned.hslHueF(), 0.02);
+        // On its gold tag (classic) or on the black beneath (modern).
+        const QColor ground = QByteArray(c.preset) == "classic" ? QColor("#D1B155") : QColor(Qt::black);
+        EXPECT_GE(ColorContrast::ratio(first.text, ground), 4.5);
     }
 }

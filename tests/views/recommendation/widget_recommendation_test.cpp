@@ -4,6 +4,7 @@
 #include "app/libs/extensions/extensions.h"
 #include "app/libs/zorvan_core/brand_fixture.h"
 #include "app/libs/zorvan_core/extensions/design_switches.h"
+#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "app/models/events.h"
 #include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
@@ -101,48 +102,82 @@ TEST_F(WidgetRecommendationTest, CornerRadiusIsTheBrandsUnscaled) {
 }
 
 TEST_F(WidgetRecommendationTest, BackgroundAndTextColoursPerPresetAndDesign) {
+    // The designed colours; where one cannot be read on the card it is painted with its lightness
+    // moved to 4.5:1 (the row is small text), its hue kept.
     const struct {
         const char* name;
         Json design;
         QColor background; // invalid: the preset's card colour
         QColor price;
         QColor currency;
+        bool mended; // price and currency cannot be read on the card as designed
     } table[] = {
-        {"basic", {{"preset", "basic"}}, QColor(), QColor("#D90000"), QColor("#606060")},
-        {"classic", {{"preset", "classic"}}, QColor(), QColor("#D1B155"), QColor("#A0A0A0")},
+        {"basic", {{"preset", "basic"}}, QColor(), QColor("#FF1E1E"), QColor("#606060"), false},
+        {"classic", {{"preset", "classic"}}, QColor(), QColor("#D1B155"), QColor("#808080"), false},
+        {"classic light",
+         {{"preset", "classic"}, {"color_theme", "light"}},
+         QColor(),
+         QColor("#977C2C"),
+         QColor("#808080"),
+         false},
+        {"modern", {{"preset", "modern"}}, QColor(), QColor("#FFDC60"), QColor("#D0D0D0"), false},
+        // The dark palette makes the card white and its texts light.
+        {"modern dark",
+         {{"preset", "modern"}, {"color_theme", "dark"}},
+         QColor(),
+         QColor("#F0F0F0"),
+         QColor("#D0D0D0"),
+         true},
         {"basic, brand price colour",
          {{"preset", "basic"}, {"product_list_price_text_color", "#FF0000FF"}},
          QColor(),
          QColor("#0000FF"),
-         QColor("#606060")},
+         QColor("#606060"),
+         false},
         {"basic, brand card colour ignores the brand price colour",
          {{"preset", "basic"},
           {"background_dish", "#FFEEDDCC"},
           {"product_list_price_text_color", "#FF0000FF"}},
          QColor("#EEDDCC"),
          QColor("#101010"),
-         QColor("#101010")},
+         QColor("#101010"),
+         false},
         {"classic, brand card colour",
          {{"preset", "classic"}, {"background_dish", "#FF202020"}},
          QColor("#202020"),
          QColor("#D1B155"),
-         QColor("#A0A0A0")},
+         QColor("#808080"),
+         false},
         {"basic, default card colour still counts as set",
          {{"preset", "basic"}, {"background_dish", "default"}},
          QColor(),
          QColor("#101010"),
-         QColor("#101010")},
+         QColor("#101010"),
+         false},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         applyDesign(row.design);
         const auto card = show(dish("Суп", url("/dish.png")));
         ASSERT_TRUE(settle(*card));
-        const QColor preset =
-            isBasic() ? design()->basic().colorPlainFFFFFF : design()->classic().colorPlain000000;
-        EXPECT_EQ(card->backgroundColor(), row.background.isValid() ? row.background : preset);
-        EXPECT_EQ(card->priceColor().rgb(), row.price.rgb());
-        EXPECT_EQ(card->currencyColor().rgb(), row.currency.rgb());
+        const QColor preset = isBasic()    ? design()->basic().colorPlainFFFFFF
+                              : isModern() ? design()->modern().colorPlain000000
+                                           : design()->classic().colorPlain000000;
+        const QColor ground = row.background.isValid() ? row.background : preset;
+        EXPECT_EQ(card->backgroundColor(), ground);
+        if (!row.mended) {
+            EXPECT_EQ(card->priceColor().rgb(), row.price.rgb());
+            EXPECT_EQ(card->currencyColor().rgb(), row.currency.rgb());
+            continue;
+        }
+        for (const auto& [painted, designed] : {std::pair{card->priceColor(), row.price},
+                                                {card->currencyColor(), row.currency},
+                                                {card->nameColor(), row.price},
+                                                {card->weightColor(), row.currency}}) {
+            EXPECT_LT(ColorContrast::ratio(designed, ground), 3.0);
+            EXPECT_GE(ColorContrast::ratio(painted, ground), 4.5);
+            EXPECT_LT(ColorContrast::ratio(painted, ground), 4.7);
+        }
     }
 }
 
@@ -239,14 +274,14 @@ TEST_F(WidgetRecommendationTest, NamesOfOneBarShrinkToTheSmallest) {
 }
 
 TEST_F(WidgetRecommendationTest, NameNeverLeavesItsLimits) {
-    // Very wide: the style's 12 per 176 would pass 40; very narrow: a long name stops at the
-    // reading floor (never under 10).
+    // Very wide: the style's 12 per 176 would pass 40; very narrow: a long name stops at its least
+    // size, 10 or the reading floor where that lies above it.
     const auto wide = show(dish("Суп", {}), false, {}, 1200);
     EXPECT_EQ(wide->fittingNameSize(), 40);
     const auto narrow = show(dish("Салат с тёплой говядиной, овощами и соусом", {}), false, {}, 120);
     EXPECT_EQ(narrow->fittingNameSize(), narrow->leastNameSize());
-    EXPECT_EQ(narrow->leastNameSize(), TextFloor::pixelSize(narrow->shownNameFont()));
-    EXPECT_GE(narrow->fittingNameSize(), 10);
+    EXPECT_EQ(narrow->leastNameSize(), std::max(10.0, TextFloor::pixelSize(narrow->shownNameFont())));
+    EXPECT_TRUE(narrow->shownName().endsWith(QChar(0x2026)));
 }
 
 TEST_F(WidgetRecommendationTest, SubscriptionEndsWithTheCard) {
@@ -294,7 +329,7 @@ TEST_F(WidgetRecommendationTest, RendersInEveryPreset) {
 
 namespace {
 
-const char* const kRecommendationPresets[] = {"basic", "classic", "modern"};
+const char* const kPresets[] = {"basic", "classic", "modern"};
 
 // The screens the display runs on, with the card widths the home screen gives them there.
 const struct Screen {
@@ -313,12 +348,11 @@ QString spaced(const QString& text) {
 
 } // namespace
 
-TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEllipsis) {
-    for (const char* preset : kRecommendationPresets) {
+TEST_F(WidgetRecommendationTest, NamesTakeOneLineAtTheBarsSizeThenEndWithAnEllipsis) {
+    for (const char* preset : kPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
-            ASSERT_NEAR(TextFloor::capHeight(), 12, 1e-9);
             const struct {
                 const char* name;
                 QString text;
@@ -330,7 +364,7 @@ TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEll
                 {"one long word", kOneLongWord, false},
                 {"single, hostile", kHostileName, true},
             };
-            // The grid cards share one bar; the hostile name must not pull the others down.
+            // The grid cards share one bar: one size for all of them.
             auto group = std::make_shared<DishNameSizeGroup>();
             std::vector<std::unique_ptr<WidgetRecommendation>> shown;
             for (const auto& card : cards)
@@ -340,48 +374,49 @@ TEST_F(WidgetRecommendationTest, NamesKeepTheReadingFloorAndWrapThenEndWithAnEll
                 const WidgetRecommendation& card = *shown[i];
                 SCOPED_TRACE(test::lookName(preset, screen.size) + " " +
                              QString(cards[i].name).toStdString());
-                const QFontMetricsF metrics(card.shownNameFont());
-                EXPECT_GE(metrics.capHeight(), 12 - 0.01);
-                const QStringList lines = card.nameLines();
-                ASSERT_FALSE(lines.isEmpty());
-                ASSERT_LE(lines.size(), 2);
-                const QRectF box = card.nameRect();
-                EXPECT_LE(lines.size() * card.nameFontSize() * 7.0 / 6.0, box.height() + 0.5);
-                for (const QString& line : lines)
-                    EXPECT_LE(metrics.horizontalAdvance(line), box.width() + 0.5) << line.toStdString();
-                // Whole, or cut only at the end with an ellipsis.
-                const QString drawn = spaced(lines.join(QLatin1Char(' ')));
+                // From 12 per 176 of the card's width, never above 40, down to the least size.
+                const double a = card.width() / 176.0;
+                EXPECT_LE(card.nameFontSize(), std::max(std::min(12 * a, 40.0), card.leastNameSize()));
+                EXPECT_GE(card.nameFontSize(), card.leastNameSize());
+                if (!cards[i].single)
+                    EXPECT_EQ(card.nameFontSize(), shown[0]->nameFontSize()) << "one size for the bar";
+                // One line, whole or cut at its end with an ellipsis.
+                const QString line = card.shownName();
+                EXPECT_LE(QFontMetricsF(card.shownNameFont()).horizontalAdvance(line),
+                          card.nameRect().width() + 0.5);
+                const QString drawn = spaced(line);
                 const QString whole = spaced(card.nameText());
-                // (A word too long for a line is broken inside it: compare without the blanks.)
-                const QString letters = QString(drawn).remove(QLatin1Char(' '));
-                const QString wholeLetters = QString(whole).remove(QLatin1Char(' '));
-                if (letters.endsWith(QChar(0x2026))) {
-                    EXPECT_TRUE(wholeLetters.startsWith(letters.chopped(1))) << drawn.toStdString();
-                    EXPECT_LT(letters.size() - 1, wholeLetters.size());
+                if (drawn.endsWith(QChar(0x2026))) {
+                    EXPECT_TRUE(whole.startsWith(drawn.chopped(1).trimmed())) << drawn.toStdString();
+                    EXPECT_EQ(card.nameFontSize(), card.leastNameSize()) << "shrunk as far as it goes first";
                 } else {
-                    EXPECT_EQ(letters, wholeLetters);
+                    EXPECT_EQ(drawn, whole);
                 }
             }
-            // The short names are drawn whole on one line.
-            EXPECT_EQ(shown[0]->nameLines(), QStringList{shown[0]->nameText()});
+            EXPECT_EQ(shown[0]->shownName(), shown[0]->nameText());
         }
     }
 }
 
-TEST_F(WidgetRecommendationTest, SingleCardNameIsAtLeastAsLargeAsItsPrice) {
-    for (const char* preset : kRecommendationPresets) {
+TEST_F(WidgetRecommendationTest, PhotoKeepsItsHeightAndTheRowItsSizeAboveTheReadingFloor) {
+    for (const char* preset : kPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
-            SCOPED_TRACE(test::lookName(preset, screen.size));
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);
-            const auto card = show(dish(QStringLiteral("Медовик домашний"), {}), true, {}, screen.single);
-            const QFont name = card->shownNameFont();
-            const QFont price = card->shownPriceFont();
-            EXPECT_GE(name.pixelSize(), price.pixelSize());
-            EXPECT_GE(QFontMetricsF(name).capHeight(), QFontMetricsF(price).capHeight() - 0.01);
-            EXPECT_GE(QFontMetricsF(price).capHeight(), 12 - 0.01);
-            // Whole, on one line or two.
-            EXPECT_EQ(card->nameLines().join(QLatin1Char(' ')), card->nameText());
+            for (const bool single : {false, true}) {
+                SCOPED_TRACE(test::lookName(preset, screen.size) + (single ? " single" : " grid"));
+                const auto card =
+                    show(dish(kHostileName, {}), single, {}, single ? screen.single : screen.grid);
+                const double a = card->width() / 176.0;
+                EXPECT_NEAR(card->photoRect().height(), 135 * a, 0.01);
+                // 12 per 176 of the width, held at the reading floor where that is larger.
+                const QFont row = card->shownPriceFont();
+                EXPECT_GE(row.pixelSize(), std::lround(12 * a));
+                EXPECT_GE(QFontMetricsF(row).capHeight(), TextFloor::capHeight() - 0.01);
+                // The name lies between the photo and the row.
+                EXPECT_GE(card->nameRect().top(), card->photoRect().bottom());
+                EXPECT_LE(card->nameRect().bottom(), card->rowRect().top());
+            }
         }
     }
 }
@@ -389,7 +424,7 @@ TEST_F(WidgetRecommendationTest, SingleCardNameIsAtLeastAsLargeAsItsPrice) {
 TEST_F(WidgetRecommendationTest, PlaceholderIsDrawnWholeInsideThePhotoBox) {
     // The packaged dish stub.
     AssetBundle::setRootDir(QStringLiteral(GUEST_SCREEN_SOURCE_DIR));
-    for (const char* preset : kRecommendationPresets) {
+    for (const char* preset : kPresets) {
         applyDesign({{"preset", preset}});
         for (const Screen& screen : kScreens) {
             di<ServiceDisplayScale>()->init(QSizeF(screen.size), 1.0);

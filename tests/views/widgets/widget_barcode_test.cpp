@@ -4,6 +4,7 @@
 #include "views/widgets/widget_barcode.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <zint.h>
 
 namespace {
@@ -71,6 +72,54 @@ TEST_F(WidgetBarcodeTest, DataTheSymbologyCannotTakeFallsBackToQrWithAnErrorLine
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("[E]")));
     EXPECT_TRUE(lines.first().contains(QStringLiteral("  ERROR: "))) << lines.first().toStdString();
+}
+
+// Each EAN kind draws its own symbol: the renderer's one EAN symbology would pick EAN-8 for seven
+// digits whatever the kind, so data of another length falls back to a QR code, with its error line.
+TEST_F(WidgetBarcodeTest, EachEanKindTakesOnlyItsOwnData) {
+    const struct {
+        const char* kind;
+        const char* data;
+        int digitsDrawn; // 0: falls back to a QR code
+    } cases[] = {
+        {"ean13", "400638133393", 13},
+        {"ean13", "4006381333931", 13},
+        {"ean13", "4006381333931+12", 15},
+        {"ean13", "9638507", 0},
+        {"ean13", "40063813339", 0},
+        {"ean13", "4006381333931+123", 0},
+        {"ean13", "4006381333932", 0},
+        {"ean8", "9638507", 8},
+        {"ean8", "96385075", 0},
+        {"ean8", "96385074", 8},
+        {"ean8", "4006381333931", 0},
+        {"ean5", "54495", 5},
+        {"ean5", "123", 0},
+        {"ean2", "12", 2},
+        {"ean2", "5", 0},
+        {"ean2", "1A", 0},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.kind) + " " + item.data);
+        const int errorsBefore = static_cast<int>(logLines().filter(QStringLiteral("Barcode error")).size());
+        const auto drawing =
+            WidgetBarcode::generate(QString::fromLatin1(item.data), QString::fromLatin1(item.kind));
+        ASSERT_TRUE(drawing.has_value());
+        const int errors =
+            static_cast<int>(logLines().filter(QStringLiteral("Barcode error")).size()) - errorsBefore;
+        if (item.digitsDrawn == 0) {
+            EXPECT_EQ(drawing->symbology, BARCODE_QRCODE);
+            EXPECT_EQ(errors, 1);
+            continue;
+        }
+        EXPECT_EQ(drawing->symbology, BARCODE_EANX);
+        EXPECT_EQ(errors, 0);
+        QString digits;
+        for (const auto& text : drawing->texts)
+            digits += text.text;
+        EXPECT_EQ(digits.count(QRegularExpression(QStringLiteral("\\d"))), item.digitsDrawn)
+            << digits.toStdString();
+    }
 }
 
 TEST_F(WidgetBarcodeTest, ValidEanIsDrawnAsEanWithItsDigits) {

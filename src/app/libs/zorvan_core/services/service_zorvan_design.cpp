@@ -75,7 +75,6 @@ void ServiceZorvanDesign::onBuildConfigUpdate() {
                     if (key != "languages" && value.is_string())
                         brandColorKeys_.insert(key);
     }
-    warnAboutBrandContrast();
 }
 
 DesignConfig ServiceZorvanDesign::createDesignConfig(const std::optional<DesignConfig>& brandDesign) const {
@@ -219,71 +218,28 @@ bool ServiceZorvanDesign::useDefaultConfig() const {
     return storage->isOpen() && storage->getBool(keyUseDefaultConfig, false);
 }
 
-ColorTheme ServiceZorvanDesign::activeTheme() const {
-    const auto theme = designConfig_.colorTheme;
-    if (active_ == DesignPreset::classic)
-        return theme == ColorTheme::light ? ColorTheme::light : ColorTheme::dark;
-    return theme == ColorTheme::dark ? ColorTheme::dark : ColorTheme::light;
-}
-
 bool ServiceZorvanDesign::isBrandColor(std::string_view key) const {
+    const DesignConfig& design = designConfig_;
+    const std::pair<std::string_view, bool> topLevel[] = {
+        {"banner_label_text_color", design.bannerLabelTextColor.has_value()},
+        {"button_primary_text_color", design.buttonPrimaryTextColor.has_value()},
+        {"button_secondary_text_color", design.buttonSecondaryTextColor.has_value()},
+        {"product_list_price_text_color", design.productListPriceTextColor.has_value()},
+    };
+    for (const auto& [name, set] : topLevel)
+        if (key == name)
+            return set;
     return brandColorKeys_.count(std::string(key)) > 0;
 }
 
-const std::vector<ServiceZorvanDesign::TextPair>& ServiceZorvanDesign::textPairs(DesignPreset preset) {
-    using CC = ColorContrast::Threshold;
-    static const std::vector<TextPair> basic = {
-        {"basic_3", "basic_1", CC::normal}, // order lines on the panel
-        {"dark_1", "plain_1", CC::normal},  // dish weights on their card
-        {"general", "plain_1", CC::normal}, // dish prices and highlights on the card
-        {"basic_1", "general", CC::normal}, // tag text on its tag
-    };
-    static const std::vector<TextPair> classic = {
-        {"dark_1", "basic_3", CC::normal},   // muted values on the order panel
-        {"tertiary", "basic_3", CC::normal}, // modifier prices and discounts on the panel
-    };
-    // The modern order panel is black in the light theme and the palette's dark grey in the dark.
-    static const std::vector<TextPair> modern = {
-        {"basic_2", "plain_1", CC::normal, ColorTheme::light},  // zero values
-        {"tertiary", "plain_1", CC::normal, ColorTheme::light}, // amounts
-        {"basic_2", "basic_1", CC::normal, ColorTheme::dark},
-        {"tertiary", "basic_1", CC::normal, ColorTheme::dark},
-    };
-    switch (preset) {
-    case DesignPreset::classic:
-        return classic;
-    case DesignPreset::modern:
-        return modern;
-    case DesignPreset::basic:
-        break;
-    }
-    return basic;
-}
-
-void ServiceZorvanDesign::warnAboutBrandContrast() {
-    const ColorTheme theme = activeTheme();
-    for (const TextPair& pair : textPairs(active_)) {
-        if (pair.theme && *pair.theme != theme)
-            continue;
-        const bool brandText = isBrandColor(pair.text), brandGround = isBrandColor(pair.ground);
-        if (!brandText && !brandGround)
-            continue;
-        const auto text = presetColor(pair.text), ground = presetColor(pair.ground);
-        if (!text || !ground)
-            continue;
-        const double ratio = ColorContrast::ratio(*text, *ground);
-        if (ratio >= pair.needed)
-            continue;
-        const std::string key = brandText ? pair.text : pair.ground;
-        if (!warnedKeys_.insert(key).second)
-            continue;
-        logW(QStringLiteral("Цвет бренда \"%1\": текст \"%2\" на фоне \"%3\" контрастом %4:1 при нужных "
-                            "%5:1; цвет оставлен, как его задал бренд")
-                 .arg(QString::fromStdString(key), QString::fromLatin1(pair.text),
-                      QString::fromLatin1(pair.ground))
-                 .arg(ratio, 0, 'f', 2)
-                 .arg(pair.needed, 0, 'f', 1));
-    }
+void ServiceZorvanDesign::warnBrandContrast(std::string_view key, double ratio) {
+    if (!warnedKeys_.insert(std::string(key)).second)
+        return;
+    logW(QStringLiteral("Цвет бренда \"%1\": текст на своём фоне контрастом %2:1 при нужных %3:1; цвет "
+                        "оставлен, как его задал бренд")
+             .arg(QString::fromUtf8(key.data(), qsizetype(key.size())))
+             .arg(ratio, 0, 'f', 2)
+             .arg(ColorContrast::kFault, 0, 'f', 1));
 }
 
 std::optional<QColor> ServiceZorvanDesign::presetColor(std::string_view key) const {

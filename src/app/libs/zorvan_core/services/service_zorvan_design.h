@@ -53,25 +53,15 @@ public:
     // absent when its block has no such key.
     std::optional<QColor> presetColor(std::string_view key) const;
     bool isDefaultUpperCase() const { return defaultUpperCase_; }
-    // Whether the brand's documents set the colour under this key of the active preset's block;
-    // such a colour is the brand's to choose and views keep it as it is.
+    // Whether the brand's documents set the colour under this key: a key of the active preset's
+    // block or of "color_styles" ("general"), or a top-level colour ("banner_label_text_color").
+    // Such a colour is the brand's to choose and views keep it as it is.
     bool isBrandColor(std::string_view key) const;
-    // The colour pairs the screens paint text in, as keys of each preset's block: text on ground,
-    // with the contrast the text needs.
-    struct TextPair {
-        const char* text;
-        const char* ground;
-        double needed;
-        std::optional<ColorTheme> theme = std::nullopt; // none: in both themes
-    };
-    static const std::vector<TextPair>& textPairs(DesignPreset preset);
-    // The theme the active preset paints in (classic is dark unless told otherwise).
-    ColorTheme activeTheme() const;
+    // Logs, once per key for the process, that a brand colour leaves a text below the contrast it
+    // needs on its ground: the brand owns its palette, so the colour stays.
+    void warnBrandContrast(std::string_view key, double ratio);
 
 private:
-    // Logs, once per key for the process, each brand colour that a text pair leaves below the
-    // contrast it needs: the brand owns its palette, so the colour stays.
-    void warnAboutBrandContrast();
     void setDesign(DesignConfig design);
     bool useDefaultConfig() const;
 

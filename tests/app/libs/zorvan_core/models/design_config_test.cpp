@@ -1,8 +1,13 @@
+#include "app/libs/zorvan_core/brand_fixture.h"
 #include "app/libs/zorvan_core/models/design_config.h"
 #include "app/libs/zorvan_core/models/design_converters.h"
+#include "app/libs/zorvan_core/models/design_presets.h"
 #include "support/tools/decode_error.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 
@@ -151,3 +156,128 @@ TEST(DesignPresets, ResolvedPresetsWriteEveryValue) {
     EXPECT_FALSE(overridden.toJson().contains("tertiary"));
     EXPECT_EQ(overridden.color("light"), QColor(8, 8, 8));
 }
+
+// The colours of the three presets: the built-in defaults, the light and the dark palette of each,
+// key by key, as the brand's designers gave them. The design in force must answer the same values
+// for every preset and theme, so that no palette drifts from the designed one.
+namespace design_palettes_test {
+
+struct Row {
+    const char* key;
+    QRgb byDefault;
+    QRgb light;
+    QRgb dark;
+};
+
+const std::vector<Row> kBasic = {
+    {"plain_1", 0xFFFFFF, 0xFEFEFE, 0x000000},   {"plain_2", 0x000000, 0x000000, 0xFFFFFF},
+    {"basic_1", 0xF8F8F8, 0xF8F8F8, 0x202020},   {"basic_2", 0xD8D8D8, 0xD8D8D8, 0x646464},
+    {"basic_3", 0x101010, 0x101010, 0xF8F8F8},   {"dark_1", 0x606060, 0x606060, 0x606060},
+    {"superdark", 0x383838, 0x383838, 0x383838}, {"light", 0x202020, 0x202020, 0xD8D8D8},
+    {"general", 0xFF1E1E, 0xFF1E1E, 0xFF4040},   {"general_v2", 0x008D42, 0x008D42, 0x008D42},
+    {"secondary", 0xFEC001, 0xFEC001, 0xD4A000}, {"secondary_v2", 0xFE9901, 0xFE9901, 0xFE9901},
+    {"green", 0x43AF00, 0x43AF00, 0x43AF00},     {"error", 0xFF1E1E, 0xFF1E1E, 0xFF1E1E},
+    {"success", 0x42AF00, 0x42AF00, 0x43AF00},   {"hint", 0xFFF1DC, 0xFFF1DC, 0x505050},
+    {"process", 0xFEC001, 0xFEC001, 0xFEC001},
+};
+
+const std::vector<Row> kClassic = {
+    {"basic_1", 0xF8F8F8, 0x080808, 0xF8F8F8},   {"basic_2", 0xD8D8D8, 0x303030, 0xD8D8D8},
+    {"basic_3", 0x080808, 0xF8F8F8, 0x080808},   {"dark_1", 0x808080, 0x808080, 0x808080},
+    {"dark_2", 0x686868, 0x686868, 0x686868},    {"superdark", 0x303030, 0xD8D8D8, 0x303030},
+    {"plain_1", 0x000000, 0xFFFFFF, 0x000000},   {"general", 0xD1B155, 0x977C2C, 0xD1B155},
+    {"secondary", 0x625225, 0x625225, 0x625225}, {"tertiary", 0xF4B500, 0xF4B500, 0xF4B500},
+    {"hint", 0xFFF1DC, 0xFCFCFC, 0xFFF1DC},      {"error", 0xD15555, 0xD15555, 0xD15555},
+    {"success", 0x51CF5E, 0x51CF5E, 0x51CF5E},   {"process", 0xFFDC60, 0xCD9800, 0xFFDC60},
+};
+
+const std::vector<Row> kModern = {
+    {"basic_1", 0xF0F0F0, 0xF0F0F0, 0x202020},  {"basic_2", 0xD0D0D0, 0xD0D0D0, 0xD0D0D0},
+    {"basic_3", 0x202020, 0x202020, 0xF0F0F0},  {"plain_1", 0x000000, 0x000000, 0xFFFFFF},
+    {"general", 0xFF6060, 0xFF6060, 0x490606},  {"secondary", 0xFFDC60, 0xFFDC60, 0xCB552A},
+    {"tertiary", 0xFFEEB1, 0xFFEEB1, 0xFFEEB1}, {"dark_1", 0x583030, 0x583030, 0xA34522},
+    {"green", 0x00740C, 0x00740C, 0x00740C},    {"error", 0x7F0000, 0x7F0000, 0xFF4343},
+    {"success", 0x027F00, 0x027F00, 0x037F00},  {"process", 0x5F4E11, 0xD8B845, 0xAB900A},
+    {"hint", 0xFFF1DC, 0xFFF1DC, 0x981F1F},
+};
+
+// As the design documents write a colour: "#" and the opaque ARGB value in lower case.
+std::string written(QRgb rgb) {
+    return QStringLiteral("#ff%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toStdString();
+}
+
+// Colours are written as strings, text styles as objects.
+std::set<std::string> colourKeys(const Json& block) {
+    std::set<std::string> keys;
+    for (const auto& [key, value] : block.items())
+        if (value.is_string())
+            keys.insert(key);
+    return keys;
+}
+
+std::set<std::string> tableKeys(const std::vector<Row>& rows) {
+    std::set<std::string> keys;
+    for (const Row& row : rows)
+        keys.insert(row.key);
+    return keys;
+}
+
+// One preset's three columns against its block: defaults, light palette, dark palette.
+template <class Optional, class Resolved> void expectColumns(const std::vector<Row>& rows) {
+    const Json defaults = Resolved().toJson();
+    const Json light = Optional::light().toJson();
+    const Json dark = Optional::dark().toJson();
+    for (const auto& [name, column] : {std::pair{"default", &defaults}, {"light", &light}, {"dark", &dark}})
+        EXPECT_EQ(colourKeys(*column), tableKeys(rows)) << name << ": keys other than the table's";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(defaults.value(row.key, Json()), written(row.byDefault)) << "default";
+        EXPECT_EQ(light.value(row.key, Json()), written(row.light)) << "light palette";
+        EXPECT_EQ(dark.value(row.key, Json()), written(row.dark)) << "dark palette";
+    }
+}
+
+class DesignPalettesTest : public BrandFixture {};
+
+TEST_F(DesignPalettesTest, EveryPresetKeepsItsDefaultsAndBothPalettes) {
+    {
+        SCOPED_TRACE("basic");
+        expectColumns<DesignConfigBasicOptional, DesignConfigBasic>(kBasic);
+    }
+    {
+        SCOPED_TRACE("classic");
+        expectColumns<DesignConfigClassicOptional, DesignConfigClassic>(kClassic);
+    }
+    {
+        SCOPED_TRACE("modern");
+        expectColumns<DesignConfigModernOptional, DesignConfigModern>(kModern);
+    }
+}
+
+// The design in force answers the palette of its theme for every key of the active preset; without
+// a theme, classic takes its dark palette and the others their light one.
+TEST_F(DesignPalettesTest, TheDesignInForceAnswersThePaletteOfItsTheme) {
+    const struct {
+        const char* preset;
+        const std::vector<Row>* rows;
+    } presets[] = {{"basic", &kBasic}, {"classic", &kClassic}, {"modern", &kModern}};
+    for (const auto& preset : presets) {
+        for (const char* theme : {"light", "dark", ""}) {
+            Json document = {{"preset", preset.preset}};
+            if (*theme)
+                document["color_theme"] = theme;
+            applyDesign(document);
+            const bool dark =
+                std::string(theme) == "dark" || (!*theme && std::string(preset.preset) == "classic");
+            for (const Row& row : *preset.rows) {
+                SCOPED_TRACE(std::string(preset.preset) + " " + (*theme ? theme : "no theme") + " " +
+                             row.key);
+                const auto color = design()->presetColor(row.key);
+                ASSERT_TRUE(color.has_value());
+                EXPECT_EQ(color->rgba(), 0xFF000000u | (dark ? row.dark : row.light));
+            }
+        }
+    }
+}
+
+} // namespace design_palettes_test

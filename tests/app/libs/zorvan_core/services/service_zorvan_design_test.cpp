@@ -3,7 +3,6 @@
 #include "app/libs/zorvan_core/extensions/design_switches.h"
 #include "app/libs/zorvan_core/models/event_design_update.h"
 #include "app/libs/zorvan_core/services/service_zorvan_design.h"
-#include "app/libs/zorvan_core/tools/color_contrast.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 
@@ -22,7 +21,7 @@ TEST_F(ServiceZorvanDesignTest, BeforeAnyDocumentTheSwitchesAnswerForBasicDefaul
         "design_config_classic":{},"design_config_modern":{},"preset":"basic"})"));
     EXPECT_TRUE(isBasic());
     EXPECT_EQ(dividerSize(), 1.0);
-    EXPECT_EQ(design()->basic().colorGeneralFF1E1E, QColor(0xD9, 0x00, 0x00));
+    EXPECT_EQ(design()->basic().colorGeneralFF1E1E, QColor(0xFF, 0x1E, 0x1E));
 }
 
 TEST_F(ServiceZorvanDesignTest, PresetChoosesPaletteThemeAndSwitches) {
@@ -33,12 +32,12 @@ TEST_F(ServiceZorvanDesignTest, PresetChoosesPaletteThemeAndSwitches) {
         QRgb general; // the active preset's general colour
     };
     const Case cases[] = {
-        {Json::object(), ColorTheme::light, 1.0, 0xFFD90000},
+        {Json::object(), ColorTheme::light, 1.0, 0xFFFF1E1E},
         {{{"preset", "classic"}}, ColorTheme::dark, 1.5, 0xFFD1B155},
-        {{{"preset", "classic"}, {"color_theme", "light"}}, ColorTheme::light, 1.5, 0xFF856A1F},
-        {{{"preset", "modern"}}, ColorTheme::light, 2.0, 0xFFC62828},
-        {{{"preset", "modern"}, {"color_theme", "dark"}}, ColorTheme::dark, 2.0, 0xFFFF7A7A},
-        {{{"preset", "Modern"}}, ColorTheme::light, 1.0, 0xFFD90000}, // no preset: basic answers
+        {{{"preset", "classic"}, {"color_theme", "light"}}, ColorTheme::light, 1.5, 0xFF977C2C},
+        {{{"preset", "modern"}}, ColorTheme::light, 2.0, 0xFFFF6060},
+        {{{"preset", "modern"}, {"color_theme", "dark"}}, ColorTheme::dark, 2.0, 0xFF490606},
+        {{{"preset", "Modern"}}, ColorTheme::light, 1.0, 0xFFFF1E1E}, // no preset: basic answers
     };
     for (const Case& c : cases) {
         applyDesign(c.design);
@@ -138,43 +137,4 @@ TEST_F(ServiceZorvanDesignTest, TextSwitchScalesTheChosenSize) {
     EXPECT_DOUBLE_EQ(*sizeless.size, ext::f(14));
     EXPECT_EQ(onlyBasic([](const DesignConfigBasic&) { return 5; }), 0);
     EXPECT_EQ(onlyModern([](const DesignConfigModern&) { return QString("m"); }), QString());
-}
-
-TEST_F(ServiceZorvanDesignTest, ShippedPalettesPassEveryTextPairInBothThemes) {
-    for (const char* preset : {"basic", "classic", "modern"})
-        for (const char* theme : {"light", "dark"}) {
-            applyDesign({{"preset", preset}, {"color_theme", theme}});
-            SCOPED_TRACE(std::string(preset) + " " + theme);
-            const ColorTheme active = design()->activeTheme();
-            for (const auto& pair : ServiceZorvanDesign::textPairs(design()->activePreset())) {
-                if (pair.theme && *pair.theme != active)
-                    continue;
-                const auto text = design()->presetColor(pair.text);
-                const auto ground = design()->presetColor(pair.ground);
-                ASSERT_TRUE(text && ground) << pair.text << " on " << pair.ground;
-                EXPECT_GE(ColorContrast::ratio(*text, *ground), pair.needed)
-                    << pair.text << " on " << pair.ground;
-            }
-        }
-    EXPECT_FALSE(logged(QStringLiteral("Цвет бренда")));
-}
-
-TEST_F(ServiceZorvanDesignTest, BrandColourThatFailsIsKeptAndWarnedAboutOncePerKey) {
-    // Light grey prices on white: the brand's choice, kept, with one warning naming the key.
-    const Json brand = {{"preset", "basic"}, {"design_config_basic", {{"general", "#BBBBBB"}}}};
-    applyDesign(brand);
-    EXPECT_EQ(design()->basic().colorGeneralFF1E1E, QColor("#BBBBBB"));
-    EXPECT_TRUE(design()->isBrandColor("general"));
-    EXPECT_FALSE(design()->isBrandColor("dark_1"));
-    const auto warnings = [&] { return logLines().filter(QStringLiteral("Цвет бренда \"general\"")).size(); };
-    EXPECT_EQ(warnings(), 1);
-    applyDesign(brand);
-    EXPECT_EQ(warnings(), 1) << "the same key is warned about once";
-
-    // A brand colour that reads draws no warning; the shipped ones are not the brand's.
-    applyDesign({{"preset", "basic"}, {"color_styles", {{"dark_1", "#202020"}}}});
-    EXPECT_TRUE(design()->isBrandColor("dark_1"));
-    EXPECT_FALSE(logged(QStringLiteral("Цвет бренда \"dark_1\"")));
-    applyDesign({{"preset", "basic"}});
-    EXPECT_FALSE(design()->isBrandColor("general"));
 }

@@ -56,7 +56,7 @@ TEST_F(ToolsRichTextSpans, PromoCodesTakeThePresetGeneralColour) {
     const auto spans = ToolsRichText::buildSpans(items, TextStyle(), true);
     ASSERT_EQ(spans.size(), 3);
     EXPECT_EQ(spans[0].text, "CODE");
-    EXPECT_EQ(spans[0].color, QColor(0xC6, 0x28, 0x28)); // the light palette's general colour
+    EXPECT_EQ(spans[0].color, QColor(0xFF, 0x60, 0x60)); // the light palette's general colour
     EXPECT_EQ(spans[1].color, QColor(Qt::white));
     EXPECT_EQ(spans[2].color, QColor(Qt::white)); // colour parts are marked by boxes, not letters
     EXPECT_EQ(ToolsRichText::buildSpans(items, TextStyle().withColor(Qt::black), false)[1].color,
