@@ -1,5 +1,6 @@
 # Reads a compile_commands.json and writes one shell line per source file of the project's own tree:
-# its compile command with the object output replaced by -fsyntax-only, run in its folder.
+# its compile command with the object output replaced by -fsyntax-only, run in its folder. A unity
+# batch of a batched build stands for the sources it includes: each gets the batch's command.
 #   cmake -DCOMPILE_COMMANDS=... -DSOURCE_DIR=... -DOUTPUT=... -P compile_each_file.cmake
 file(READ "${COMPILE_COMMANDS}" json)
 string(JSON count LENGTH "${json}")
@@ -10,11 +11,20 @@ foreach(i RANGE ${last})
     string(JSON source GET "${entry}" file)
     string(JSON directory GET "${entry}" directory)
     string(JSON command GET "${entry}" command)
-    # Generated sources (moc output) are the build's, not ours.
-    if(NOT source MATCHES "^${SOURCE_DIR}/(src|tools|tests)/")
-        continue()
-    endif()
     string(REGEX REPLACE " -o [^ ]+" " -fsyntax-only" command "${command}")
-    string(APPEND lines "cd '${directory}' && ${command}\n")
+    set(sources "${source}")
+    if(source MATCHES "/Unity/unity_[0-9]+_cxx\\.cxx$")
+        file(STRINGS "${source}" included REGEX "^#include \"")
+        list(TRANSFORM included REPLACE "^#include \"([^\"]+)\"$" "\\1")
+        set(sources ${included})
+    endif()
+    foreach(each IN LISTS sources)
+        # Generated sources (moc output) are the build's, not ours.
+        if(NOT each MATCHES "^${SOURCE_DIR}/(src|tools|tests)/")
+            continue()
+        endif()
+        string(REPLACE " -c ${source}" " -c ${each}" one "${command}")
+        string(APPEND lines "cd '${directory}' && ${one}\n")
+    endforeach()
 endforeach()
 file(WRITE "${OUTPUT}" "${lines}")

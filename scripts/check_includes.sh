@@ -9,25 +9,32 @@
 #   bash scripts/check_includes.sh           both, in build-includes/ (or $BUILD_DIR)
 #   bash scripts/check_includes.sh --exact   compiles each file with neither batches nor precompiled
 #                                            headers instead: the plain truth, about five times longer
+#   bash scripts/check_includes.sh --reuse DIR   the same, with the precompiled headers and moc
+#                                            output of the build in DIR (CI, after the tests): no
+#                                            second configuration or build
 # Lists the files that fail; exits non-zero when any does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 exact=""
-if [ "${1:-}" = "--exact" ]; then
-  exact=yes
-fi
-build_dir="${BUILD_DIR:-build-includes${exact:+-exact}}"
+reuse=""
+case "${1:-}" in
+  --exact) exact=yes ;;
+  --reuse) reuse="${2:?--reuse needs the build folder}" ;;
+esac
+build_dir="${reuse:-${BUILD_DIR:-build-includes${exact:+-exact}}}"
 started=$(date +%s)
-options=(-DCMAKE_UNITY_BUILD=OFF -DGUEST_SCREEN_COMPILER_CACHE=OFF -DGUEST_SCREEN_PRODUCT_DEBUG_INFO=OFF)
-if [ -n "$exact" ]; then
-  options+=(-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
+if [ -z "$reuse" ]; then
+  options=(-DCMAKE_UNITY_BUILD=OFF -DGUEST_SCREEN_COMPILER_CACHE=OFF -DGUEST_SCREEN_PRODUCT_DEBUG_INFO=OFF)
+  if [ -n "$exact" ]; then
+    options+=(-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
+  fi
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  # What the sources need before they compile: moc's output and, unless exact, the precompiled headers.
+  mapfile -t needed < <(ninja -C "$build_dir" -t targets all |
+    sed -nE 's/^([^:]+_autogen(\/timestamp)?|[^:]+\.gch): .*$/\1/p' | sort -u)
+  ninja -C "$build_dir" "${needed[@]}" >/dev/null
 fi
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-# What the sources need before they compile: moc's output and, unless exact, the precompiled headers.
-mapfile -t needed < <(ninja -C "$build_dir" -t targets all |
-  sed -nE 's/^([^:]+_autogen(\/timestamp)?|[^:]+\.gch): .*$/\1/p' | sort -u)
-ninja -C "$build_dir" "${needed[@]}" >/dev/null
 commands="$build_dir/compile_each_file.txt"
 cmake -DCOMPILE_COMMANDS="$build_dir/compile_commands.json" -DSOURCE_DIR="$root" -DOUTPUT="$commands" \
   -P cmake/compile_each_file.cmake
@@ -57,10 +64,11 @@ if [ -z "$exact" ]; then
     bash -c "$probe"
     deps=$(sed 's/\\$//' "$work/probe.d" | tr ' ' '\n' | grep -v '^$')
     # Qt's class-named headers forward to the header that declares the class: that one counts.
-    marker=$(echo "$deps" | grep -m1 -E "/${name}\$")
-    inner=$(sed -nE 's/^#include "([^"/]+)"$/\1/p' "$marker" | head -n1)
+    # No early-ending reader on a pipe: the writer would die of SIGPIPE, and pipefail with it.
+    marker=$(grep -m1 -E "/${name}\$" <<<"$deps")
+    inner=$(sed -nE '/^#include "([^"/]+)"$/{s//\1/p;q}' "$marker")
     if [ -n "$inner" ]; then
-      marker=$(echo "$deps" | grep -m1 -E "/${inner}\$")
+      marker=$(grep -m1 -E "/${inner}\$" <<<"$deps")
     fi
     printf '%s\t%s\t%s\n' "$name" "$pattern" "$marker" >>"$markers"
   done

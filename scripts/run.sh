@@ -11,6 +11,8 @@
 # end. Everything started here is stopped when the run ends or is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/simulator_session.sh
+source scripts/simulator_session.sh
 build_dir="${BUILD_DIR:-build}"
 started_at=$(date +%s.%N)
 seconds_since_start() {
@@ -59,19 +61,7 @@ pids=()
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
-  # The display first (it would only retry against a vanished backend), then the rest.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  # The queues the simulator made for the display.
-  if [ -f "$work/simulator/queues.txt" ]; then
-    while read -r queue; do
-      amqp-delete-queue -u amqp://guest:guest@127.0.0.1:5672/%2f -q "$queue" >/dev/null 2>&1 || true
-    done <"$work/simulator/queues.txt"
-  fi
+  stop_simulator_session
   rm -rf "$work"
   if [ -n "$started_broker" ]; then
     bash scripts/rabbitmq.sh stop >/dev/null 2>&1 || true
@@ -81,20 +71,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Waits (bounded) until the file holds the text; fails when the process it comes from ended.
-wait_for_line() {
-  local file=$1 text=$2 pid=$3 bound=$4
-  for ((i = 0; i < bound * 10; i++)); do
-    if grep -qF -- "$text" "$file" 2>/dev/null; then
-      return 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-      return 1
-    fi
-    sleep 0.1
-  done
-  return 1
-}
 
 screen_env=()
 simulator_args=(--out "$work/simulator" --scenario "$scenario")
@@ -125,7 +101,7 @@ pids+=("$simulator_pid")
 # The simulator's lines on the console as they come.
 tail -n +1 -f "$out/simulator.log" --pid "$simulator_pid" 2>/dev/null | sed -u 's/^/[simulator] /' &
 pids+=($!)
-if ! wait_for_line "$out/simulator.log" "waiting for a display" "$simulator_pid" 60; then
+if ! wait_for_lines "$out/simulator.log" "waiting for a display" 1 "$simulator_pid" 60; then
   echo "The simulator did not start (see $out/simulator.log)" >&2
   exit 1
 fi
@@ -141,7 +117,7 @@ env -u http_proxy -u https_proxy -u all_proxy -u HTTP_PROXY -u HTTPS_PROXY -u AL
 display_pid=$!
 pids+=("$display_pid")
 
-if wait_for_line "$out/guest-screen.log" "контекст применен" "$display_pid" 120; then
+if wait_for_lines "$out/guest-screen.log" "контекст применен" 1 "$display_pid" 120; then
   echo "The display is paired and shows the scenario: $(seconds_since_start) s after the start of run.sh"
 else
   echo "The display did not take its first context (its log: $out/guest-screen.log)" >&2

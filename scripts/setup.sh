@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev
   librabbitmq-dev libzint-dev nlohmann-json3-dev libgmp-dev libsodium-dev libgtest-dev
   rabbitmq-server amqp-tools fonts-roboto fonts-paratype fonts-dejavu-core xvfb xauth
-  qt6-qpa-plugins xdotool libfaketime libzbar-dev zbar-tools mold)
+  qt6-qpa-plugins xdotool libfaketime libzbar-dev zbar-tools mold xserver-xephyr x11-xserver-utils x11-utils)
 
 packages+=("$@")
 missing=()

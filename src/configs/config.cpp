@@ -20,6 +20,7 @@ const std::vector<Config::Key>& Config::keys() {
         {"dev_config_key", Kind::Secret, ""},
         {"dev_server_url", Kind::Url, ""},
         {"settings_pin", Kind::Secret, ""},
+        {"screen", Kind::TextOrNumber, ""},
     };
     return list;
 }

@@ -9,7 +9,8 @@
 // it; secrets among the values are never logged.
 class Config {
 public:
-    enum class Kind { Url, Text, Secret };
+    // TextOrNumber: a text, or a whole number taken as its text.
+    enum class Kind { Url, Text, TextOrNumber, Secret };
     struct Key {
         const char* name;
         Kind kind;
@@ -43,6 +44,9 @@ public:
     QString devConfigKey() const { return value("dev_config_key"); }
     QString devServerUrl() const { return value("dev_server_url"); }
     QString settingsPin() const { return value("settings_pin"); }
+    // The screen the display opens on: a name as the system reports it, or a number counted from
+    // 1 in the system's order; empty for the first screen other than the primary one.
+    QString screen() const { return value("screen"); }
 
     // What was wrong with the settings file; logged once the logger runs (it does not exist yet
     // when the settings are read).

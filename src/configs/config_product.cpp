@@ -4,28 +4,69 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
-QString ConfigProduct::defaultPath() {
-    const QString fromEnvironment = qEnvironmentVariable("GUEST_SCREEN_CONFIG");
+namespace {
+constexpr auto settingsFileName = "guest_screen_config.json";
+} // namespace
+
+QStringList ConfigProduct::searchPaths() {
+    return searchPaths(qEnvironmentVariable("GUEST_SCREEN_CONFIG"), installationFolders());
+}
+
+QStringList ConfigProduct::searchPaths(const QString& fromEnvironment, const QStringList& folders) {
+    // A path given on purpose is never second-guessed by a file found elsewhere.
     if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QDir(QCoreApplication::applicationDirPath()).filePath("guest_screen_config.json");
+        return {fromEnvironment};
+    QStringList paths;
+    for (const QString& folder : folders)
+        paths << QDir(folder).filePath(QString::fromLatin1(settingsFileName));
+    return paths;
+}
+
+QStringList ConfigProduct::installationFolders() {
+    QStringList folders{QCoreApplication::applicationDirPath()};
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!perUser.isEmpty())
+        folders << perUser;
+#ifdef Q_OS_LINUX
+    folders << QStringLiteral("/etc/guest-screen");
+#endif
+    return folders;
+}
+
+QString ConfigProduct::pick(const QStringList& candidates) {
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return candidates.value(0);
+}
+
+QString ConfigProduct::defaultPath() {
+    return pick(searchPaths());
 }
 
 ConfigProduct::ConfigProduct()
-    : ConfigProduct(defaultPath()) {}
+    : ConfigProduct(searchPaths()) {}
 
 ConfigProduct::ConfigProduct(const QString& path)
-    : path_(path) {
-    load();
+    : ConfigProduct(QStringList{path}) {}
+
+ConfigProduct::ConfigProduct(const QStringList& candidates)
+    : path_(pick(candidates)) {
+    load(candidates);
 }
 
-void ConfigProduct::load() {
+void ConfigProduct::load(const QStringList& candidates) {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
-        addProblem("Config: settings file [" + path_ + "] cannot be read, defaults are used");
+        // When no place had the file, name them all: whoever installs the display learns where it goes.
+        const QStringList looked = QFileInfo::exists(path_) ? QStringList{path_} : candidates;
+        addProblem("Config: settings file [" + looked.join("], [") + "] cannot be read, defaults are used");
         return;
     }
     nlohmann::ordered_json root;
@@ -47,11 +88,13 @@ void ConfigProduct::load() {
             addProblem("Config: key[" + name + "] is missing, default used");
             continue;
         }
-        if (!it->is_string()) {
+        const bool number = it->is_number_integer() && key.kind == Kind::TextOrNumber;
+        if (!it->is_string() && !number) {
             addProblem("Config: key[" + name + "] must be a text, default used");
             continue;
         }
-        const QString text = QString::fromStdString(it->get<std::string>());
+        const QString text =
+            number ? QString::number(it->get<long long>()) : QString::fromStdString(it->get<std::string>());
         if (key.kind == Kind::Url && !text.isEmpty()) {
             // Local set-ups may use plain http; anything else is a typo that would fail later.
             const QUrl url(text, QUrl::StrictMode);

@@ -12,6 +12,7 @@
 #include "app/services/service_terminals.h"
 #include "configs/config.h"
 #include "startup/di.h"
+#include "startup/guest_window_placement.h"
 #include "startup/root_view.h"
 #include "support/app/app_support.h"
 #include "support/app/service_registry.h"
@@ -28,9 +29,6 @@
 #include "ui/figma/widget_tools_figma.h"
 #include "views/debug/zorvan_debug_overlay.h"
 #include "views/home/screen_home.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 // The window lives until the process ends: there is no shutdown path, and destroying widgets after
@@ -60,20 +58,20 @@ QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments) 
     ScreenHome::setBootstrapEnabled(true);
     ErrorReporterOptions options;
     options.dsn = config->errorReportingDsn();
-    di<ErrorReporter>()->init(options, [] {
+    const QString screenSetting = config->screen();
+    di<ErrorReporter>()->init(options, [screenSetting] {
         delete shownWindow; // a second start (tests) replaces the first window
         shownWindow = instanceApp().release();
         QWidget* window = shownWindow;
-        // A frameless window the size of the screen fills it even where no window manager honours
+        // A frameless window the size of its screen fills it even where no window manager honours
         // full-screen requests.
         window->setWindowFlag(Qt::FramelessWindowHint);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            window->setGeometry(screen->geometry());
         // Dialogs, toasts and the progress overlay lie over the root view.
         di<ToolsNavigator>()->setRoot(window);
         di<ToolsFlushbar>()->setRoot(window);
         di<ToolsProgressIndicator>()->build(window);
-        window->showFullScreen();
+        // On the guest's screen, following it when screens come and go; owned by the window.
+        (new GuestWindowPlacement(window, screenSetting))->place();
     });
 }
 

@@ -12,7 +12,8 @@ namespace test {
 
 QFileDialog* awaitSaveDialog(QWidget* window, int timeoutMs) {
     QFileDialog* shown = nullptr;
-    QTest::qWaitFor(
+    // None found in time is answered by the null result.
+    (void)QTest::qWaitFor(
         [&] {
             for (auto* dialog : window->findChildren<QFileDialog*>())
                 if (dialog->isVisible())

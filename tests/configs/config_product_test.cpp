@@ -21,7 +21,7 @@ TEST(ConfigProductTest, ReadsEveryKnownKey) {
         "auth_url": "https://id.example.test", "auth_realm": "master", "auth_client_id": "display",
         "service_account_user": "guest-screen-app", "service_account_password": "s3cret-pass",
         "error_reporting_dsn": "", "loki_url": "", "loki_user": "", "loki_password": "", "loki_tenant": "",
-        "figma_token": "", "dev_config_url": "", "dev_config_key": "", "dev_server_url": "", "settings_pin": "4321",
+        "figma_token": "", "dev_config_url": "", "dev_config_key": "", "dev_server_url": "", "settings_pin": "4321", "screen": 2,
         "figma_api_url": "https://api.figma.example.test"
     })");
     ConfigProduct config(path);
@@ -31,6 +31,7 @@ TEST(ConfigProductTest, ReadsEveryKnownKey) {
     EXPECT_EQ(config.serviceAccountPassword(), "s3cret-pass");
     EXPECT_EQ(config.settingsPin(), "4321");
     EXPECT_EQ(config.figmaApiUrl(), "https://api.figma.example.test");
+    EXPECT_EQ(config.screen(), "2") << "a screen given by its number";
 }
 
 TEST(ConfigProductTest, BadFilesAndValuesFallBackToDefaultsWithoutLeakingValues) {
@@ -52,6 +53,7 @@ TEST(ConfigProductTest, BadFilesAndValuesFallBackToDefaultsWithoutLeakingValues)
         {R"({"service_account_password": ["hunter2-secret"]})",
          "key[service_account_password] must be a text"},
         {"{}", "key[settings_pin] is missing"},
+        {R"({"screen": 1.5})", "key[screen] must be a text"},
     };
     for (const auto& item : cases) {
         QTemporaryDir dir;

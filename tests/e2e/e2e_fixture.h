@@ -121,6 +121,10 @@ protected:
     void stopDisplay();
     // The fake serves every picture in pictureColour (again, after its rules were reset).
     void servePictures();
+    // The X display the display runs on and the pointer, keyboard and screenshots act on: the
+    // fixture's own Xvfb unless a test puts another server on it (a nested one with two screens).
+    int xDisplay() const { return display_; }
+    void useXDisplay(int number) { display_ = number; }
 
 private:
     bool startXvfb();

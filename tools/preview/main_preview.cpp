@@ -24,7 +24,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 namespace {
 struct Options {
@@ -77,9 +83,15 @@ std::optional<QString> checkBuildConfig(const QString& path) {
 }
 
 long peakResidentKb() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 } // namespace
 

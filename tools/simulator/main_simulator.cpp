@@ -65,8 +65,13 @@ struct Options {
     QString code;
 };
 
+// Beside the program in a build, under <prefix>/share/guest-screen when installed from the package
+// (as the display finds its own).
 QString assetsDir() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+    const QDir here(QCoreApplication::applicationDirPath());
+    if (here.exists(QStringLiteral("assets")))
+        return here.filePath(QStringLiteral("assets"));
+    return QDir::cleanPath(here.filePath(QStringLiteral("../share/guest-screen/assets")));
 }
 
 // What a demo on this machine uses unless told otherwise: the local broker account, the display's

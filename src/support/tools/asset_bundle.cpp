@@ -15,10 +15,19 @@ QString& rootOverride() {
 QString AssetBundle::rootDir() {
     if (!rootOverride().isEmpty())
         return rootOverride();
-    return QCoreApplication::applicationDirPath();
+    return rootFor(QCoreApplication::applicationDirPath());
 }
 
-void AssetBundle::setRootDir(const QString& dir) { rootOverride() = dir; }
+QString AssetBundle::rootFor(const QString& executableDir) {
+    const QDir beside(executableDir);
+    if (beside.exists(QStringLiteral("assets")))
+        return beside.path();
+    return QDir::cleanPath(beside.filePath(QStringLiteral("../share/guest-screen")));
+}
+
+void AssetBundle::setRootDir(const QString& dir) {
+    rootOverride() = dir;
+}
 
 std::optional<QString> AssetBundle::path(const QString& key) {
     // Asset names come from brand documents too: never let one reach outside the asset folder.

@@ -4,13 +4,17 @@
 #include <QString>
 #include <optional>
 
-// The packaged assets: a folder beside the executable (a brand build replaces it). Keys are the
-// asset names as the code writes them, such as "assets/translate.txt".
+// The packaged assets: an "assets/" folder (a brand build replaces it). Keys are the asset names as
+// the code writes them, such as "assets/translate.txt".
 class AssetBundle {
 public:
-    // Folder that holds "assets/"; by default the executable's folder.
+    // Folder that holds "assets/": by default rootFor() the executable's folder.
     static QString rootDir();
     static void setRootDir(const QString& dir);
+    // The folder beside the executable when it holds "assets/" (a development build, a Windows
+    // installation); otherwise the shared data folder of a Linux installation,
+    // <exe dir>/../share/guest-screen.
+    static QString rootFor(const QString& executableDir);
 
     // Full path of an asset, or nothing when the key would leave the asset folder.
     static std::optional<QString> path(const QString& key);

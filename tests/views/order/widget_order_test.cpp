@@ -682,8 +682,9 @@ TEST_F(WidgetOrderTest, TilesAndSummaryKeepTheirPlaceWhateverThePictures) {
                 root.resize(size);
                 root.show();
                 auto loader = di<NetworkImageLoader>();
-                if (test.pictures != Pictures::loading)
+                if (test.pictures != Pictures::loading) {
                     EXPECT_TRUE(QTest::qWaitFor([&] { return loader->pendingCount() == 0; }, 5000));
+                }
                 QTest::qWait(100);
                 root.grab();
                 QCoreApplication::processEvents();
