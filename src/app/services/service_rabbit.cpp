@@ -2,6 +2,7 @@
 
 #include "app/models/rabbit.h"
 #include "app/services/amqp_service.h"
+#include "app/services/message_acceptance.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_payloads.h"
@@ -27,19 +28,11 @@ using namespace std::chrono_literals;
 namespace {
 constexpr auto channelReadyDelay = 2s;
 constexpr auto disconnectRecoveryDelay = 2s;
-constexpr auto futureTolerance = 300s;
-constexpr qint64 outOfOrderToleranceMs = 10'000;
 // No context comes near this; a larger body is refused before it is parsed.
 constexpr qsizetype maxMessageBytes = 4 * 1024 * 1024;
 // After a body this large (its copies and its decoded form are gone by then), the freed heap goes
 // back to the system, so that one odd message does not raise the resting size for good.
 constexpr qsizetype largeBodyBytes = 256 * 1024;
-
-const QString ignoreAddressee = QStringLiteral("несовпадение_terminal_или_component");
-const QString ignoreMethod = QStringLiteral("неподдерживаемый_метод");
-const QString ignorePayloadTerminal = QStringLiteral("несовпадение_payload_terminal");
-const QString ignoreFuture = QStringLiteral("createdAt_из_будущего");
-const QString ignoreOld = QStringLiteral("старое_сообщение");
 
 QString orNull(const std::optional<QString>& text) {
     return text ? *text : QStringLiteral("null");
@@ -533,90 +526,44 @@ void ServiceRabbit::acceptMessage(const PreparedMessage& prepared, std::source_l
     const RabbitMessage& message = *prepared.message;
     const auto health = di<ServiceConnectionHealth>();
     const Session& session = state_->session;
-    const QString ownTerminal = state_->terminalId();
-
-    QString messageTerminal;
-    QString messageComponent;
-    if (const auto* task = message.task()) {
-        messageTerminal = task->terminalId;
-        messageComponent = task->componentKey;
-    } else if (const auto* update = message.configUpdate()) {
-        messageTerminal = update->terminalId;
-        messageComponent = update->key;
+    const auto& pairing = di<ServicePayloads>()->data();
+    using MessageAcceptance::Verdict;
+    const MessageAcceptance::Decision decision = MessageAcceptance::decide(
+        message, {state_->terminalId(), QString::fromLatin1(componentKey),
+                  pairing ? std::optional<QString>(pairing->payload.connection.terminalId) : std::nullopt,
+                  state_->prevCreatedAt, state_->clock()->now()});
+    if (!decision.forgetLastAccepted.isEmpty()) {
+        logE(decision.forgetLastAccepted, {}, where);
+        state_->prevCreatedAt.reset();
     }
-    if (messageTerminal != ownTerminal || messageComponent != QLatin1String(componentKey)) {
-        logT(QStringLiteral("Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[%1] "
-                            "expectedTerminalId[%2] messageComponentKey[%3] expectedComponentKey[%4]")
-                 .arg(messageTerminal, ownTerminal, messageComponent, QLatin1String(componentKey)),
-             where);
-        health->markRabbitIgnored(ignoreAddressee);
-        return;
-    }
-
-    if (const auto* update = message.configUpdate()) {
+    switch (decision.verdict) {
+    case Verdict::applyConfig:
         if (session.configReceived)
-            session.configReceived(update->data);
+            session.configReceived(message.configUpdate()->data);
         return;
-    }
-
-    if (!message.isGsUpdateContext()) {
-        logT(QStringLiteral("Игнор rabbit-сообщения с неподдерживаемым методом method[%1]")
-                 .arg(message.method),
-             where);
-        health->markRabbitIgnored(ignoreMethod);
+    case Verdict::ignoreAddressee:
+    case Verdict::ignoreMethod:
+        logT(decision.reason, where);
+        health->markRabbitIgnored(MessageAcceptance::ignoreKey(decision.verdict));
         return;
+    case Verdict::ignoreFuture:
+        logE(decision.reason, {}, where);
+        health->markRabbitIgnored(MessageAcceptance::ignoreKey(decision.verdict));
+        return;
+    case Verdict::ignoreOtherTerminal:
+    case Verdict::ignoreOld:
+        logI(decision.reason, where);
+        health->markRabbitIgnored(MessageAcceptance::ignoreKey(decision.verdict));
+        return;
+    case Verdict::applyContext:
+        break;
     }
+    if (!decision.reason.isEmpty())
+        logI(decision.reason, where);
 
     const CreateTaskData& task = *message.task();
     const AppContext& context = task.payload;
-    const QString contextTerminal = context.terminalId.value_or(QString());
-    const auto& pairing = di<ServicePayloads>()->data();
-    const std::optional<QString> payloadTerminal =
-        pairing ? std::optional<QString>(pairing->payload.connection.terminalId) : std::nullopt;
-    if (!payloadTerminal || !context.terminalId || *payloadTerminal != *context.terminalId) {
-        logI(QStringLiteral(
-                 "Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
-                 "payloadTerminalId[%3]")
-                 .arg(messageTerminal, orNull(context.terminalId), orNull(payloadTerminal)),
-             where);
-        health->markRabbitIgnored(ignorePayloadTerminal);
-        return;
-    }
-
     const std::optional<QDateTime>& created = task.createdAt;
-    const QDateTime now = state_->clock()->now();
-    const QDateTime horizon = now.addSecs(futureTolerance.count());
-    if (state_->prevCreatedAt && *state_->prevCreatedAt > horizon) {
-        logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
-                 .arg(LoggerTools::timeText(state_->prevCreatedAt), LoggerTools::timeText(now)),
-             {}, where);
-        state_->prevCreatedAt.reset();
-    }
-    if (created && *created > horizon) {
-        logE(QStringLiteral("Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
-                 .arg(LoggerTools::timeText(created), LoggerTools::timeText(now)),
-             {}, where);
-        health->markRabbitIgnored(ignoreFuture);
-        return;
-    }
-    if (state_->prevCreatedAt && created && *created < *state_->prevCreatedAt) {
-        const qint64 deltaMs = created->msecsTo(*state_->prevCreatedAt);
-        const QString times =
-            QStringLiteral("prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
-                .arg(LoggerTools::timeText(state_->prevCreatedAt), LoggerTools::timeText(created))
-                .arg(deltaMs);
-        if (deltaMs > outOfOrderToleranceMs) {
-            logI(QStringLiteral("Игнор старого сообщения. ") + times, where);
-            health->markRabbitIgnored(ignoreOld);
-            return;
-        }
-        logI(QStringLiteral("Принимаем слегка несортированное сообщение ") + times, where);
-    }
-    if (!created)
-        logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
-                 .arg(LoggerTools::timeText(state_->prevCreatedAt), contextTerminal),
-             where);
-
     state_->prevCreatedAt = created;
     logI(LoggerTools::bounded(
              QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] "
